@@ -1,0 +1,44 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The one serial port of the station bus, as the link window needs it.
+// The real implementation sits on QSerialPort; tests may substitute a
+// recording port.
+class TSerialPort : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~TSerialPort() override = default;
+
+    QString Device;
+    int BaudRate = 57600;
+
+    // Opens Device at BaudRate, 8 data bits, no parity, 1 stop bit, no flow
+    // control. On failure the port stays closed and ErrorString() says why.
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual bool Active() const = 0;
+    // Writes the bytes; false when the write failed.
+    virtual bool WriteData(const QByteArray &bytes) = 0;
+    // Every byte waiting now; empty when none (or on a failed read).
+    virtual QByteArray ReadData() = 0;
+    // Waits up to msecs for more bytes to arrive; used by reply waits that
+    // run inside the data handler itself.
+    virtual bool WaitForData(int msecs) = 0;
+    virtual QString ErrorString() const = 0;
+
+signals:
+    // Raised in the GUI thread whenever bytes wait.
+    void OnRxData();
+};
+
+// The serial devices of the machine, without opening any of them, in the
+// order /dev/rfcomm*, /dev/ttyUSB*, /dev/ttyS*, /dev/ttyACM*, /dev/ttyAM*.
+QStringList ListSerialPorts();
+
+// The port on the real hardware.
+TSerialPort *CreateSystemSerialPort(QObject *parent);

@@ -1,0 +1,81 @@
+#pragma once
+#include "platform/Colour.h"
+#include <QFont>
+#include <QWidget>
+
+// A clickable tile: a rounded panel with a two-part vertical gradient, a
+// border and a centred plain-text caption. The upper gradient covers the top
+// 35 percent, the lower one the rest; each runs from its start colour to its
+// end colour, top to bottom.
+class TBCPanel : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ Caption WRITE setCaption)
+    Q_PROPERTY(int tag READ Tag WRITE setTag)
+    Q_PROPERTY(int fontHeight READ FontHeight WRITE setFontHeight)
+    Q_PROPERTY(bool fontBold READ FontBold WRITE setFontBold)
+    Q_PROPERTY(int rounding READ Rounding WRITE setRounding)
+    Q_PROPERTY(int borderWidth READ BorderWidth WRITE setBorderWidth)
+    Q_PROPERTY(int colour1 READ Colour1 WRITE setColour1)
+    Q_PROPERTY(int colour2 READ Colour2 WRITE setColour2)
+    Q_PROPERTY(int textColour READ TextColour WRITE setTextColour)
+
+public:
+    struct TGradientPart {
+        TColor StartColor = 0x666666;
+        TColor EndColor = 0xBBBBBB;
+    };
+
+    explicit TBCPanel(QWidget *parent = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void setCaption(const QString &c);
+    int Tag() const { return FTag; }
+    void setTag(int t) { FTag = t; }
+
+    // The caption font: pixel height and weight.
+    int FontHeight() const { return FCaptionFont.pixelSize(); }
+    void setFontHeight(int px);
+    bool FontBold() const { return FCaptionFont.bold(); }
+    void setFontBold(bool b);
+    QFont CaptionFont() const { return FCaptionFont; }
+    void setCaptionFont(const QFont &f);
+
+    int Rounding() const { return FRounding; }
+    void setRounding(int r);
+    int BorderWidth() const { return FBorderWidth; }
+    void setBorderWidth(int w);
+    TColor BorderColour() const { return FBorderColour; }
+    void setBorderColour(TColor c);
+    int TextColour() const { return int(FTextColour); }
+    void setTextColour(int c);
+
+    // Layout-time shorthand: colour1 at the seam, colour2 at the edges.
+    int Colour1() const { return int(Gradient1.EndColor); }
+    void setColour1(int c);
+    int Colour2() const { return int(Gradient1.StartColor); }
+    void setColour2(int c);
+
+    TGradientPart Gradient1; // top 35 percent
+    TGradientPart Gradient2; // the rest
+    void setGradients(const TGradientPart &g1, const TGradientPart &g2);
+
+signals:
+    void OnClick(TBCPanel *sender);
+    void OnMouseDown(TBCPanel *sender);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    QString FCaption;
+    int FTag = 0;
+    QFont FCaptionFont;
+    int FRounding = 0;
+    int FBorderWidth = 1;
+    TColor FBorderColour = 0x202020;
+    TColor FTextColour = 0x000000;
+    bool FPressed = false;
+};

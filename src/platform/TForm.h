@@ -1,0 +1,64 @@
+#pragma once
+#include <QDialog>
+
+enum TModalResult {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrClose = 11,
+};
+
+// Base of every window. Windows are laid out with absolute positions in
+// design units and scaled once, at creation, by a percentage.
+class TForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    int ModalResult() const { return FModalResult; }
+    void setModalResult(int r) { FModalResult = r; }
+
+    // Shows the window modally and returns its modal result.
+    virtual int ShowModal();
+    // Shows the window without making it modal.
+    void Show();
+    // Asks the window to close (FormCloseQuery may refuse).
+    void Close();
+    // Ends a modal showing with the given result.
+    void CloseWith(int result);
+
+    // Multiplies position, size and font of the window and of every child
+    // widget by percent/100. Meant to run once, at creation.
+    void ScaleBy(int percent);
+    // Puts the window's centre over the centre of `over` (halves rounded
+    // towards zero).
+    void CentreOver(const QWidget *over);
+
+    // The window's colour (0xBBGGRR).
+    void setColor(unsigned colour);
+
+    // Window events. Subclasses override the ones they need.
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+    virtual void FormCloseQuery(bool &canClose) { (void)canClose; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+    void done(int r) override;
+    void reject() override;
+
+private:
+    int FModalResult = mrNone;
+};
+
+// Scales one widget's geometry and font by percent/100 (used by ScaleBy).
+void ScaleWidget(QWidget *w, int percent);
