@@ -1,0 +1,68 @@
+#include "support/TestSupport.h"
+#include "app/Forms.h"
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace TestSupport {
+
+QString IniPath()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.absolutePath() + "/" + exe.completeBaseName() + ".ini";
+}
+
+void WriteIni(const QString &content)
+{
+    RemoveIni();
+    if (content.isEmpty())
+        return;
+    QFile f(IniPath());
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content.toUtf8());
+}
+
+void RemoveIni()
+{
+    QFile::remove(IniPath());
+}
+
+QString ReadIni()
+{
+    QFile f(IniPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void CreateStation()
+{
+    CreateForms();
+}
+
+void DestroyStation()
+{
+    DestroyForms();
+}
+
+void AnswerNextModal(std::function<void(QWidget *)> answer)
+{
+    auto timer = new QTimer(qApp);
+    timer->setInterval(0);
+    auto fn = std::make_shared<std::function<void(QWidget *)>>(std::move(answer));
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        (*fn)(modal);
+    });
+    timer->start();
+}
+
+} // namespace TestSupport
