@@ -10,6 +10,7 @@ class TfmMain;
 class TBCPanel;
 class TLed;
 class QGroupBox;
+class QKeyEvent;
 
 // One radio as the console sees it.
 struct TRadioState {
@@ -184,4 +185,16 @@ public:
     int SalTimeout = 0;
 
     QTimer Timer1;
+
+protected:
+    // The main window only closes through its close box (or Terminate).
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // Binds every control's events to its handler; the one place they meet.
+    void ConnectHandlers();
+    // The controller panel of a controller kind 1 to 8, else nullptr.
+    QGroupBox *PanelOfKind(int kind) const;
+    // Places the panel of one controller of the current entry in a column.
+    void PlaceController(int kind, int unit, int column);
 };
