@@ -171,8 +171,7 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
         return def;
     long long n;
     // Hand-edited files often carry blanks around the value.
-    if (!ParseWholeNumber(v.trimmed(), n) || n < std::numeric_limits<int>::min() ||
-        n > std::numeric_limits<int>::max())
+    if (!ParseWholeNumber(v.trimmed(), n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         return def;
     return int(n);
 }
