@@ -16,7 +16,6 @@
 #include "ui_TfmMain.h"
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 
 namespace {
 constexpr TColor DarkBackground = 0x333333;
@@ -42,6 +41,8 @@ QString NumberKey(const QString &prefix, int n)
 TfmMain::TfmMain(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmMain>())
 {
     ui->setupUi(this);
+    // Closing the main window ends the program; a stray Escape must not.
+    EscapeCloses = false;
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(60);
     ConnectHandlers();
@@ -265,17 +266,6 @@ void TfmMain::FormCloseQuery(bool &canClose)
         ini.WriteInteger("Main", "CurrentRelay", CurrentRelay);
     }
     canClose = true;
-}
-
-void TfmMain::keyPressEvent(QKeyEvent *e)
-{
-    // A dialog ends on Escape; the main window must not end the program on
-    // a stray key.
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    TForm::keyPressEvent(e);
 }
 
 void TfmMain::HandlePacket(TNetPacket packet)

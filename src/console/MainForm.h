@@ -10,7 +10,6 @@ class TfmMain;
 class TBCPanel;
 class TLed;
 class QGroupBox;
-class QKeyEvent;
 
 // One radio as the console sees it.
 struct TRadioState {
@@ -185,10 +184,6 @@ public:
     int SalTimeout = 0;
 
     QTimer Timer1;
-
-protected:
-    // The main window only closes through its close box (or Terminate).
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     // Binds every control's events to its handler; the one place they meet.

@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <cstdio>
+#include <QtGlobal>
 
 namespace {
 constexpr TColor WindowColour = 0x422222;
@@ -152,5 +152,5 @@ void TfmKeyboard::ShowShiftState()
     // Read from the current directory at every press; a missing picture
     // leaves the key as it was.
     if (!ui->btnShift->LoadGlyph(QString::fromLatin1(picture)))
-        std::fprintf(stderr, "Keyboard: cannot load the Shift picture \"%s\"\n", picture);
+        qWarning("Keyboard: cannot load the Shift picture \"%s\"", picture);
 }
