@@ -26,6 +26,14 @@ QString TfmInput::GetText() const
     return ui->edEntry->text();
 }
 
+void TfmInput::FormShow()
+{
+    // Open over the main window already, not only once activated.
+    if (fmMain)
+        CentreOver(fmMain);
+    ui->edEntry->setFocus();
+}
+
 void TfmInput::FormActivate()
 {
     if (fmMain)

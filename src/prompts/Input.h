@@ -18,6 +18,7 @@ public:
     void Execute(const QString &prompt, const QString &text, int maxLength);
     QString GetText() const;
 
+    void FormShow() override;
     void FormActivate() override;
 
     std::unique_ptr<Ui::TfmInput> ui;

@@ -77,6 +77,9 @@ void TfmKeyboard::FormCreate()
 
 void TfmKeyboard::FormShow()
 {
+    // Open over the main window already, not only once activated.
+    if (fmMain)
+        CentreOver(fmMain);
     ui->edEntry->setFocus();
 }
 
