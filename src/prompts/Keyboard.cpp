@@ -49,12 +49,13 @@ TfmKeyboard::TfmKeyboard(QWidget *parent) : TForm(parent), ui(std::make_unique<U
     ui->btnDelete->setIcon(QIcon(DeletePicture()));
     ui->btnDelete->setIconSize(QSize(32, 32));
 
-    for (TKeyButton *k : {ui->btnDigit1, ui->btnDigit2, ui->btnDigit3, ui->btnDigit4, ui->btnDigit5,
-                          ui->btnDigit6, ui->btnDigit7, ui->btnDigit8, ui->btnDigit9, ui->btnDigit0, ui->btn1,
-                          ui->btn2, ui->btn3, ui->btn4, ui->btn5, ui->btn6, ui->btn7, ui->btn8, ui->btn9,
-                          ui->btn10, ui->btn11, ui->btn12, ui->btn13, ui->btn14, ui->btn15, ui->btn16,
-                          ui->btn17, ui->btn18, ui->btn19, ui->btn20, ui->btn21, ui->btn22, ui->btn23,
-                          ui->btn24, ui->btn25, ui->btn26, ui->btn27, ui->btn28})
+    for (TKeyButton *k :
+         {ui->btnDigit1, ui->btnDigit2, ui->btnDigit3, ui->btnDigit4, ui->btnDigit5, ui->btnDigit6, ui->btnDigit7,
+          ui->btnDigit8, ui->btnDigit9, ui->btnDigit0, ui->btn1,      ui->btn2,      ui->btn3,      ui->btn4,
+          ui->btn5,      ui->btn6,      ui->btn7,      ui->btn8,      ui->btn9,      ui->btn10,     ui->btn11,
+          ui->btn12,     ui->btn13,     ui->btn14,     ui->btn15,     ui->btn16,     ui->btn17,     ui->btn18,
+          ui->btn19,     ui->btn20,     ui->btn21,     ui->btn22,     ui->btn23,     ui->btn24,     ui->btn25,
+          ui->btn26,     ui->btn27,     ui->btn28})
         connect(k, &QPushButton::clicked, this, [this, k]() { btn1Click(k); });
     connect(ui->btnSpace, &QPushButton::clicked, this, [this]() { btnSpaceClick(ui->btnSpace); });
     connect(ui->btnShift, &QPushButton::clicked, this, [this]() { btnShiftClick(ui->btnShift); });
@@ -68,10 +69,9 @@ TfmKeyboard::~TfmKeyboard() = default;
 void TfmKeyboard::FormCreate()
 {
     ScaleBy(ScalePercent);
-    LetterKeys = {{ui->btn1, ui->btn2, ui->btn3, ui->btn4, ui->btn5, ui->btn6, ui->btn7, ui->btn8, ui->btn9,
-                   ui->btn10, ui->btn11, ui->btn12, ui->btn13, ui->btn14, ui->btn15, ui->btn16, ui->btn17,
-                   ui->btn18, ui->btn19, ui->btn20, ui->btn21, ui->btn22, ui->btn23, ui->btn24, ui->btn25,
-                   ui->btn26}};
+    LetterKeys = {{ui->btn1,  ui->btn2,  ui->btn3,  ui->btn4,  ui->btn5,  ui->btn6,  ui->btn7,  ui->btn8,  ui->btn9,
+                   ui->btn10, ui->btn11, ui->btn12, ui->btn13, ui->btn14, ui->btn15, ui->btn16, ui->btn17, ui->btn18,
+                   ui->btn19, ui->btn20, ui->btn21, ui->btn22, ui->btn23, ui->btn24, ui->btn25, ui->btn26}};
     ShiftOn = false;
 }
 

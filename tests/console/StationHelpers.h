@@ -30,8 +30,14 @@ inline TNetPacket Packet(std::uint8_t cmd, std::uint8_t source, std::initializer
     return p;
 }
 
-inline Ui::TfmMain *U() { return fmMain->ui.get(); }
-inline TRadioState &Cur() { return fmMain->Radios[CurRadio]; }
+inline Ui::TfmMain *U()
+{
+    return fmMain->ui.get();
+}
+inline TRadioState &Cur()
+{
+    return fmMain->Radios[CurRadio];
+}
 
 // Starts the station from the given settings text; the timer is stopped so
 // that nothing runs between the test's own steps.

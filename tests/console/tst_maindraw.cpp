@@ -1,8 +1,8 @@
 // The drawing routines: antenna panel, controller panels, band row, switch
 // LEDs and antenna colours, relay LEDs.
-#include "ui_TfmMain.h"
 #include "console/StationHelpers.h"
 #include "shared/BitHelpers.h"
+#include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QtTest>
 
@@ -11,8 +11,8 @@ using namespace StationHelpers;
 namespace {
 QList<QGroupBox *> ControllerPanels()
 {
-    return {U()->SalPanel, U()->FourSquarePanel, U()->JT3Panel,   U()->JT2Panel,
-            U()->CTFourSquarePanel, U()->CTJT2Panel, U()->DVPanel, U()->RxPanel};
+    return {U()->SalPanel,          U()->FourSquarePanel, U()->JT3Panel, U()->JT2Panel,
+            U()->CTFourSquarePanel, U()->CTJT2Panel,      U()->DVPanel,  U()->RxPanel};
 }
 
 QStringList ShownPanels()
@@ -57,13 +57,27 @@ private slots:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("column1");
         QTest::addColumn<QString>("column2");
-        QTest::newRow("stack and four-square") << "btnAntenna1" << "JT3Panel" << "FourSquarePanel";
-        QTest::newRow("no controllers") << "btnAntenna2" << "" << "";
-        QTest::newRow("preamp and rotator open nothing") << "btnAntenna3" << "" << "";
-        QTest::newRow("same kind twice ends in column 2") << "btnAntenna4" << "" << "JT2Panel";
-        QTest::newRow("apex loop and receive antennas") << "btnAntenna5" << "SalPanel" << "RxPanel";
-        QTest::newRow("ComTek pair") << "btnAntenna6" << "CTJT2Panel" << "CTFourSquarePanel";
-        QTest::newRow("verticals alone") << "btnAntenna7" << "DVPanel" << "";
+        QTest::newRow("stack and four-square") << "btnAntenna1"
+                                               << "JT3Panel"
+                                               << "FourSquarePanel";
+        QTest::newRow("no controllers") << "btnAntenna2"
+                                        << ""
+                                        << "";
+        QTest::newRow("preamp and rotator open nothing") << "btnAntenna3"
+                                                         << ""
+                                                         << "";
+        QTest::newRow("same kind twice ends in column 2") << "btnAntenna4"
+                                                          << ""
+                                                          << "JT2Panel";
+        QTest::newRow("apex loop and receive antennas") << "btnAntenna5"
+                                                        << "SalPanel"
+                                                        << "RxPanel";
+        QTest::newRow("ComTek pair") << "btnAntenna6"
+                                     << "CTJT2Panel"
+                                     << "CTFourSquarePanel";
+        QTest::newRow("verticals alone") << "btnAntenna7"
+                                         << "DVPanel"
+                                         << "";
     }
     void controllerPanelsFollowTheMacro()
     {
@@ -261,11 +275,16 @@ private slots:
         QTest::addColumn<int>("conflict");
         QTest::addColumn<QString>("tiles"); // per antenna: n normal, r red, g green, b sky blue, - untouched
         QTest::addColumn<QString>("leds");  // per LED: . grey, r red, g green
-        QTest::newRow("direct, manual") << false << false << 0x05 << 0 << "bnbnnnnn" << "g.g.....";
-        QTest::newRow("direct, auto") << false << true << 0x80 << 0 << "nnnnnnng" << ".......g";
-        QTest::newRow("two conflicts") << false << false << 0x01 << 0x06 << "nrrnnnnn" << ".rr.....";
-        QTest::newRow("macro, no conflict") << true << true << 0x03 << 0 << "--------" << "gg......";
-        QTest::newRow("macro, conflict") << true << true << 0x03 << 0x10 << "nnnnrnnn" << "....r...";
+        QTest::newRow("direct, manual") << false << false << 0x05 << 0 << "bnbnnnnn"
+                                        << "g.g.....";
+        QTest::newRow("direct, auto") << false << true << 0x80 << 0 << "nnnnnnng"
+                                      << ".......g";
+        QTest::newRow("two conflicts") << false << false << 0x01 << 0x06 << "nrrnnnnn"
+                                       << ".rr.....";
+        QTest::newRow("macro, no conflict") << true << true << 0x03 << 0 << "--------"
+                                            << "gg......";
+        QTest::newRow("macro, conflict") << true << true << 0x03 << 0x10 << "nnnnrnnn"
+                                         << "....r...";
     }
     void switchStatus()
     {
@@ -290,7 +309,7 @@ private slots:
         fmMain->ShowSwitchStatus(2);
         for (int i = 1; i <= 8; ++i) {
             const QChar t = tiles[i - 1];
-            const TGradient expected = t == 'n' ? SchemeNormal
+            const TGradient expected = t == 'n'   ? SchemeNormal
                                        : t == 'r' ? SchemeRed
                                        : t == 'g' ? SchemeGreen
                                        : t == 'b' ? SchemeSkyBlue

@@ -1,10 +1,10 @@
 // The operator's actions on the main window and what they leave in the
 // station model and on the tiles.
-#include "ui_TfmMain.h"
 #include "console/StationHelpers.h"
 #include "platform/TIniFile.h"
 #include "prompts/Input.h"
 #include "prompts/Keyboard.h"
+#include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // Start-up of the station from its settings file, the settings reload and
 // the close.
-#include "ui_TfmMain.h"
 #include "console/StationHelpers.h"
 #include "link/Comm.h"
-#include "support/RecordingPort.h"
 #include "platform/TIniFile.h"
+#include "support/RecordingPort.h"
+#include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QtTest>
 
@@ -63,10 +63,9 @@ private slots:
         QVERIFY(HasScheme(U()->btnSwitchAddr, SchemeSkyBlue));
         QVERIFY(HasScheme(U()->btnRelayAddr, SchemeNormal));
         // Everything beside the antenna group is hidden at start.
-        for (QWidget *w : std::initializer_list<QWidget *>{U()->SalPanel, U()->FourSquarePanel, U()->JT2Panel,
-                                                           U()->JT3Panel, U()->CTFourSquarePanel, U()->CTJT2Panel,
-                                                           U()->DVPanel, U()->RxPanel, U()->PresetPanel,
-                                                           U()->RelayLedPanel})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 U()->SalPanel, U()->FourSquarePanel, U()->JT2Panel, U()->JT3Panel, U()->CTFourSquarePanel,
+                 U()->CTJT2Panel, U()->DVPanel, U()->RxPanel, U()->PresetPanel, U()->RelayLedPanel})
             QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
         QVERIFY(!U()->SwitchLedPanel->isHidden());
         QCOMPARE(fmMain->palette().color(QPalette::Window), ToQColor(0x333333));
@@ -241,6 +240,24 @@ private slots:
         QCOMPARE(MacroTable[5][2].Name, QString("Macro 2"));
         // The size class is fixed at start.
         QCOMPARE(ScalePercent, 58);
+    }
+
+    // The tiles keep standing for macros across a reload in Macro mode.
+    void reloadInMacroModeKeepsMacroCaptions()
+    {
+        Start("[Main]\nMacroMode=1\n[Macros-40]\nName2=Stack\nName3=/\n[Switch-1]\nAntenna-2=Dipole\n");
+        emit U()->btn40->OnClick(U()->btn40);
+        QCOMPARE(U()->btnAntenna2->Caption(), QString("Stack"));
+        TestSupport::WriteIni("[Main]\nMacroMode=1\n[Macros-40]\nName2=Stack 2\nName3=/\n"
+                              "[Switch-1]\nAntenna-2=Dipole\n");
+        fmMain->LoadSettings();
+        QCOMPARE(U()->btnAntenna2->Caption(), QString("Stack 2"));
+        QVERIFY(U()->btnAntenna3->isHidden());
+        // Back in Direct mode the switch's names return.
+        TestSupport::WriteIni("[Switch-1]\nAntenna-2=Dipole\n");
+        fmMain->LoadSettings();
+        QCOMPARE(U()->btnAntenna2->Caption(), QString("Dipole"));
+        QVERIFY(!U()->btnAntenna3->isHidden());
     }
 
     void closeSavesAndClosesLink()

@@ -1,7 +1,7 @@
 // The main window as the operator sees it: the layout, the bindings of its
 // tiles, the packet dispatch and the link LED.
-#include "ui_TfmMain.h"
 #include "console/StationHelpers.h"
+#include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QtTest>
 

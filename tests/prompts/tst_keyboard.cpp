@@ -276,11 +276,18 @@ private slots:
         QTest::addColumn<int>("appWidth");
         QTest::addColumn<QString>("up");
         QTest::addColumn<QString>("down");
-        QTest::newRow("480") << 480 << "SmallUpArrow.bmp" << "SmallDownArrow.bmp";
-        QTest::newRow("600") << 600 << "GreenUpArrow.bmp" << "GreenDownArrow.bmp";
-        QTest::newRow("1024") << 1024 << "GreenUpArrow.bmp" << "GreenDownArrow.bmp";
-        QTest::newRow("1280") << 1280 << "GreenUpArrow.bmp" << "GreenDownArrow.bmp";
-        QTest::newRow("other") << 777 << "GreenUpArrow.bmp" << "GreenDownArrow.bmp";
+        QTest::newRow("480") << 480 << "SmallUpArrow.bmp"
+                             << "SmallDownArrow.bmp";
+        QTest::newRow("600") << 600 << "GreenUpArrow.bmp"
+                             << "GreenDownArrow.bmp";
+        QTest::newRow("1024") << 1024 << "GreenUpArrow.bmp"
+                              << "GreenDownArrow.bmp";
+        QTest::newRow("1280") << 1280 << "GreenUpArrow.bmp"
+                              << "GreenDownArrow.bmp";
+        QTest::newRow("other") << 777 << "GreenUpArrow.bmp"
+                               << "GreenDownArrow.bmp";
+        QTest::newRow("below 480") << 400 << "GreenUpArrow.bmp"
+                                   << "GreenDownArrow.bmp";
     }
     void shiftPictures()
     {
