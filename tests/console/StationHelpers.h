@@ -6,8 +6,8 @@
 #include "platform/TLed.h"
 #include "shared/Global.h"
 #include "support/TestSupport.h"
-// The test file itself includes "ui_TfmMain.h" first, so that its own
-// target generates the header from the layout.
+// Each test file includes "ui_TfmMain.h" itself: the header is generated
+// per target, from the layout, only for files that name it.
 #include <QByteArray>
 #include <initializer_list>
 
