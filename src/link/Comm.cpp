@@ -67,7 +67,10 @@ void TfmComm::ConnectHandlers()
     connect(&Timer1, &QTimer::timeout, this, &TfmComm::Timer1Timer);
     connect(ui->ComListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { ComListBoxClick(); });
     connect(ui->btnApply, &QPushButton::clicked, this, [this]() { ComListBoxClick(); });
-    connect(ui->btnClose, &QPushButton::clicked, this, [this]() { CloseWith(mrClose); });
+    connect(ui->btnClose, &QPushButton::clicked, this, [this]() {
+        setModalResult(mrClose);
+        Close();
+    });
     connect(ui->udUpDown, &TUpDown::OnClick, this, &TfmComm::udUpDownClick);
     connect(ui->btnLegacy, &TBCPanel::OnClick, this, [this](TBCPanel *) { btnLegacyClick(); });
 }
@@ -94,8 +97,7 @@ void TfmComm::SetSerialPort(TSerialPort *port)
 
 void TfmComm::FormCreate()
 {
-    if (ScalePercent > 0 && ScalePercent != 100)
-        ScaleBy(ScalePercent);
+    ScaleBy(ScalePercent);
     RefreshPortList();
     FillComListBox(false); // the first tick adds "Disable"
 
@@ -154,6 +156,11 @@ void TfmComm::ComListBoxClick()
 
     TIniFile ini(SettingsPath());
     ini.WriteString("Comm", "UsbPort", port);
+}
+
+void TfmComm::FormShow()
+{
+    CentreOver(fmMain);
 }
 
 void TfmComm::FormCloseQuery(bool &canClose)

@@ -43,6 +43,7 @@ public:
 
     // --- window events ---
     void FormCreate() override;
+    void FormShow() override;
     void FormCloseQuery(bool &canClose) override;
     void ComListBoxClick();
     void SerialRxData();
