@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,7 +95,8 @@ QString PermissionHint(const QString &device)
     const QByteArray path = QFile::encodeName(device);
     if (::stat(path.constData(), &st) != 0)
         return {};
-    if (::access(path.constData(), R_OK | W_OK) == 0)
+    // The effective ids are the ones open() is checked against.
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0)
         return QStringLiteral("the device may be in use by another program");
     QString group = QString::number(st.st_gid);
     if (const struct group *g = ::getgrgid(st.st_gid))
