@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEvent>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,8 +134,10 @@ public:
         FPort.setParity(QSerialPort::NoParity);
         FPort.setStopBits(QSerialPort::OneStop);
         FPort.setFlowControl(QSerialPort::NoFlowControl);
-        if (FPort.open(QIODevice::ReadWrite))
+        if (FPort.open(QIODevice::ReadWrite)) {
+            WatchForHangUp();
             return true;
+        }
         FError = FPort.errorString();
         if (FPort.error() == QSerialPort::PermissionError) {
             const QString hint = PermissionHint(Device);
@@ -184,16 +189,42 @@ public:
 
     QString ErrorString() const override { return FError.isEmpty() ? FPort.errorString() : FError; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A device that goes away hangs the line up. Reads then return end
+        // of file, which QSerialPort takes as "no data" without an error,
+        // and its read notifier fires on every pass of the event loop; the
+        // port has to be closed here.
+        if (event->type() == QEvent::SockAct && FPort.isOpen()) {
+            pollfd p{int(FPort.handle()), POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                Lost(QStringLiteral("the line was hung up"));
+        }
+        return TSerialPort::eventFilter(watched, event);
+    }
+
 private:
+    void WatchForHangUp()
+    {
+        // QSerialPort's notifiers are its children and exist once it is open.
+        for (QSocketNotifier *n : FPort.findChildren<QSocketNotifier *>())
+            n->installEventFilter(this);
+    }
+
     void PortError(QSerialPort::SerialPortError e)
     {
-        if (e != QSerialPort::ResourceError || FClosePending)
+        if (e == QSerialPort::ResourceError)
+            Lost(FPort.errorString());
+    }
+
+    void Lost(const QString &why)
+    {
+        if (FClosePending)
             return;
         // The device went away (unplugged, or the far end of a pty closed).
-        // QSerialPort stops reading but keeps the port open; close it, after
-        // QSerialPort has left the code that reported the error.
-        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(Device),
-                     qPrintable(FPort.errorString()));
+        // Close the port after QSerialPort has left the code that noticed.
+        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(Device), qPrintable(why));
         FClosePending = true;
         QMetaObject::invokeMethod(
             this,

@@ -2,6 +2,14 @@
 
 namespace DevSim {
 
+QByteArray Payload(std::initializer_list<int> bytes)
+{
+    QByteArray b;
+    for (int v : bytes)
+        b.append(char(v & 0xFF));
+    return b;
+}
+
 namespace {
 const TSimDevice::TReplyData OneZeroByte = [](const TRequest &) { return QByteArray(1, '\0'); };
 }

@@ -9,6 +9,9 @@
 // command and data) and sends its family's reports when a test asks.
 namespace DevSim {
 
+// Bytes of a payload, as written.
+QByteArray Payload(std::initializer_list<int> bytes);
+
 class TSimDevice : public QObject
 {
     Q_OBJECT
@@ -71,7 +74,7 @@ public:
     static std::uint8_t BaseOf(TFamily family);
     static std::uint8_t SelectionReplyOf(TFamily family);
     // Command 19: radio number, band (0 none, 1 to 12).
-    void SendBand(int radio, int band) { Report(19, QByteArray({char(radio), char(band)})); }
+    void SendBand(int radio, int band) { Report(19, Payload({radio, band})); }
 };
 
 // Relay driver 0x30 + unit: status 193 (relays 16..9, relays 8..1), poll
@@ -81,7 +84,7 @@ class TRelayDriver : public TSimDevice
     Q_OBJECT
 public:
     TRelayDriver(TPtyBus *bus, int unit);
-    void SendStatus(std::uint16_t relays) { Report(193, QByteArray({char(relays >> 8), char(relays & 0xFF)})); }
+    void SendStatus(std::uint16_t relays) { Report(193, Payload({relays >> 8, relays & 0xFF})); }
 };
 
 // Antenna-array controllers: a request with one position byte is answered by
@@ -111,7 +114,7 @@ public:
     TApexLoop(TPtyBus *bus, std::uint8_t address);
     std::uint8_t Mode = 1;
     std::uint8_t Direction = 0;
-    void SendStatus() { Report(75, QByteArray({char(Mode), char(Direction)})); }
+    void SendStatus() { Report(75, Payload({Mode, Direction})); }
 };
 
 // Universal controller 0xD0 + unit: poll 0x03 answered by 0xA0.
