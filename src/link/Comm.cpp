@@ -395,8 +395,7 @@ void TfmComm::DrainRing()
             if (FDiscardingLine)
                 continue;
             if (RxLine.size() >= MaxLineLength) {
-                std::fprintf(stderr, "tolvenar: dropped a received line of more than %d characters\n",
-                             MaxLineLength);
+                std::fprintf(stderr, "tolvenar: dropped a received line of more than %d characters\n", MaxLineLength);
                 RxLine.clear();
                 FDiscardingLine = true;
                 continue;

@@ -1,9 +1,9 @@
 #include "platform/SerialPort.h"
 #include "platform/SerialPortScan.h"
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QEvent>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -94,7 +94,8 @@ QStringList ListSerialPortsIn(const QString &devRoot, const QString &sysRoot)
 
 QString PermissionHint(const QString &device)
 {
-    struct stat st {};
+    struct stat st {
+    };
     const QByteArray path = QFile::encodeName(device);
     if (::stat(path.constData(), &st) != 0)
         return {};

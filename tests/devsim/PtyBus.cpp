@@ -83,9 +83,10 @@ QByteArray ReplyLine(std::uint8_t cmd, std::uint8_t dest, std::uint8_t source, s
 TPtyBus::TPtyBus(QObject *parent) : QObject(parent)
 {
     FClock.start();
-    termios tio {};
+    termios tio{};
     ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, B9600);
+    // A speed the program never uses, so that its own setting shows.
+    ::cfsetspeed(&tio, B1200);
     // Raw from the start: no echo and no CR/LF translation even before the
     // program has opened the port and set its own line settings.
     if (::openpty(&FMaster, &FSlave, nullptr, &tio, nullptr) != 0) {
@@ -121,19 +122,28 @@ bool TPtyBus::LineSettings(termios &tio) const
 
 int TPtyBus::LineBaud() const
 {
-    termios tio {};
+    termios tio{};
     if (!LineSettings(tio))
         return 0;
     switch (::cfgetospeed(&tio)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
     }
 }
 

@@ -62,9 +62,12 @@ QByteArray TAntennaSwitch::StatusData() const
 std::uint8_t TRadioDevice::BaseOf(TFamily family)
 {
     switch (family) {
-    case HW8: return 0x10;
-    case ZN8: return 0xE8;
-    case YG8: return 0x18;
+    case HW8:
+        return 0x10;
+    case ZN8:
+        return 0xE8;
+    case YG8:
+        return 0x18;
     }
     return 0;
 }
@@ -72,9 +75,12 @@ std::uint8_t TRadioDevice::BaseOf(TFamily family)
 std::uint8_t TRadioDevice::SelectionReplyOf(TFamily family)
 {
     switch (family) {
-    case HW8: return 198;
-    case ZN8: return 205;
-    case YG8: return 195;
+    case HW8:
+        return 198;
+    case ZN8:
+        return 205;
+    case YG8:
+        return 195;
     }
     return 0;
 }
@@ -99,12 +105,18 @@ TRelayDriver::TRelayDriver(TPtyBus *bus, int unit) : TSimDevice(bus, std::uint8_
 std::uint8_t TArrayController::BaseOf(TFamily family)
 {
     switch (family) {
-    case FourSquare: return 0x70;
-    case ThreeStack: return 0x78;
-    case TwoStack: return 0xB0;
-    case ComTekFourSquare: return 0xC8;
-    case ComTekStack: return 0xE0;
-    case DualVerticals: return 0x80;
+    case FourSquare:
+        return 0x70;
+    case ThreeStack:
+        return 0x78;
+    case TwoStack:
+        return 0xB0;
+    case ComTekFourSquare:
+        return 0xC8;
+    case ComTekStack:
+        return 0xE0;
+    case DualVerticals:
+        return 0x80;
     }
     return 0;
 }
@@ -113,9 +125,12 @@ std::uint8_t TArrayController::RequestOf(TFamily family)
 {
     switch (family) {
     case FourSquare:
-    case ComTekFourSquare: return 64;
-    case DualVerticals: return 72;
-    default: return 68;
+    case ComTekFourSquare:
+        return 64;
+    case DualVerticals:
+        return 72;
+    default:
+        return 68;
     }
 }
 

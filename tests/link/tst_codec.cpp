@@ -138,30 +138,30 @@ void TestCodec::parseLine_data()
                                    << Bytes({0x01, 0x02});
     QTest::newRow("all fields") << QByteArray("[TC1R3A31H7FM8001]") << true << 0xC1 << 0x3A << 0x31 << 0x7F
                                 << Bytes({0x80, 0x01});
-    QTest::newRow("13 characters: empty data") << QByteArray("xT18R0021H00M") << true << 0x18 << 0 << 0x21 << 0
-                                               << QByteArray();
-    QTest::newRow("closing bracket ends data") << QByteArray("xT18R0021H00M0102]FF") << true << 0x18 << 0 << 0x21
-                                               << 0 << Bytes({1, 2});
-    QTest::newRow("lone last character ignored") << QByteArray("xT18R0021H00M0102A") << true << 0x18 << 0 << 0x21
-                                                 << 0 << Bytes({1, 2});
-    QTest::newRow("lower-case pair start ends data") << QByteArray("xT18R0021H00M01a2") << true << 0x18 << 0
-                                                     << 0x21 << 0 << Bytes({1});
-    QTest::newRow("lower-case second character is 0") << QByteArray("xT18R0021H00M1a") << true << 0x18 << 0
-                                                      << 0x21 << 0 << Bytes({0x10});
-    QTest::newRow("bracket as second character is 0") << QByteArray("xT18R0021H00M1]") << true << 0x18 << 0
-                                                      << 0x21 << 0 << Bytes({0x10});
-    QTest::newRow("other letter ends data") << QByteArray("xT18R0021H00M01G2") << true << 0x18 << 0 << 0x21 << 0
-                                            << Bytes({1});
+    QTest::newRow("13 characters: empty data")
+        << QByteArray("xT18R0021H00M") << true << 0x18 << 0 << 0x21 << 0 << QByteArray();
+    QTest::newRow("closing bracket ends data")
+        << QByteArray("xT18R0021H00M0102]FF") << true << 0x18 << 0 << 0x21 << 0 << Bytes({1, 2});
+    QTest::newRow("lone last character ignored")
+        << QByteArray("xT18R0021H00M0102A") << true << 0x18 << 0 << 0x21 << 0 << Bytes({1, 2});
+    QTest::newRow("lower-case pair start ends data")
+        << QByteArray("xT18R0021H00M01a2") << true << 0x18 << 0 << 0x21 << 0 << Bytes({1});
+    QTest::newRow("lower-case second character is 0")
+        << QByteArray("xT18R0021H00M1a") << true << 0x18 << 0 << 0x21 << 0 << Bytes({0x10});
+    QTest::newRow("bracket as second character is 0")
+        << QByteArray("xT18R0021H00M1]") << true << 0x18 << 0 << 0x21 << 0 << Bytes({0x10});
+    QTest::newRow("other letter ends data")
+        << QByteArray("xT18R0021H00M01G2") << true << 0x18 << 0 << 0x21 << 0 << Bytes({1});
     QTest::newRow("zero bytes in data") << QByteArray("xT18R0021H00M000000") << true << 0x18 << 0 << 0x21 << 0
                                         << Bytes({0, 0, 0});
     QTest::newRow("lower case in fields decode as 0")
         << QByteArray("xT1aR0b2cH0dM") << true << 0x10 << 0x00 << 0x20 << 0x00 << QByteArray();
-    QTest::newRow("other characters in fields") << QByteArray("xTZZRGG]]H.QM05") << true << 0 << 0 << 0 << 0
-                                                << Bytes({5});
-    QTest::newRow("first character may be anything") << QByteArray("TT18R0021H00M01") << true << 0x18 << 0
-                                                     << 0x21 << 0 << Bytes({1});
-    QTest::newRow("first character a space") << QByteArray(" T18R0021H00M01") << true << 0x18 << 0 << 0x21 << 0
-                                             << Bytes({1});
+    QTest::newRow("other characters in fields")
+        << QByteArray("xTZZRGG]]H.QM05") << true << 0 << 0 << 0 << 0 << Bytes({5});
+    QTest::newRow("first character may be anything")
+        << QByteArray("TT18R0021H00M01") << true << 0x18 << 0 << 0x21 << 0 << Bytes({1});
+    QTest::newRow("first character a space")
+        << QByteArray(" T18R0021H00M01") << true << 0x18 << 0 << 0x21 << 0 << Bytes({1});
 
     const auto drop = [](const char *name, const QByteArray &line) {
         QTest::newRow(name) << line << false << 0 << 0 << 0 << 0 << QByteArray();
@@ -216,7 +216,8 @@ void TestCodec::parseNeverReadsPastTheEnd()
 {
     // The line is a view into a longer buffer whose further characters would
     // complete fields and data pairs; reading past the line's end would show.
-    static const char buffer[] = "xT18R0021H00M0102" "03";
+    static const char buffer[] = "xT18R0021H00M0102"
+                                 "03";
     QFETCH(int, length);
     QFETCH(bool, isPacket);
     QFETCH(QByteArray, data);

@@ -149,7 +149,11 @@ struct TickDriver {
 
 QByteArray Reply(int cmd, int source, const QByteArray &dataHex = "01")
 {
-    return QStringLiteral("[T%1R00%2H00M").arg(cmd, 2, 16, QChar('0')).arg(source, 2, 16, QChar('0')).toUpper().toLatin1() +
+    return QStringLiteral("[T%1R00%2H00M")
+               .arg(cmd, 2, 16, QChar('0'))
+               .arg(source, 2, 16, QChar('0'))
+               .toUpper()
+               .toLatin1() +
            dataHex + "]\r";
 }
 
@@ -317,14 +321,15 @@ void TestComm::choosingAPort_data()
     const QString opened = "[Comm]\nUsbPort=/dev/ttyUSB0\n";
     QTest::newRow("a device") << QString() << 2 << true << true << 57600 << "Using /dev/ttyUSB1"
                               << "/dev/ttyUSB1" << QList<int>{0, 1};
-    QTest::newRow("a device, Legacy") << "[Comm]\nLegacy=1\n" << 1 << true << true << 9600 << "Using /dev/ttyUSB0"
+    QTest::newRow("a device, Legacy") << "[Comm]\nLegacy=1\n"
+                                      << 1 << true << true << 9600 << "Using /dev/ttyUSB0"
                                       << "/dev/ttyUSB0" << QList<int>{0, 1};
-    QTest::newRow("Disable closes the open port") << opened << 0 << true << false << 0 << "Using /dev/ttyUSB0" << ""
-                                                  << QList<int>{0};
-    QTest::newRow("nothing selected") << opened << -1 << true << false << 0 << "Using /dev/ttyUSB0" << ""
-                                      << QList<int>{0};
-    QTest::newRow("device does not open") << opened << 2 << false << false << 57600 << "Using /dev/ttyUSB0" << ""
-                                          << QList<int>{0};
+    QTest::newRow("Disable closes the open port") << opened << 0 << true << false << 0 << "Using /dev/ttyUSB0"
+                                                  << "" << QList<int>{0};
+    QTest::newRow("nothing selected") << opened << -1 << true << false << 0 << "Using /dev/ttyUSB0"
+                                      << "" << QList<int>{0};
+    QTest::newRow("device does not open") << opened << 2 << false << false << 57600 << "Using /dev/ttyUSB0"
+                                          << "" << QList<int>{0};
 }
 
 void TestComm::choosingAPort()
@@ -519,8 +524,10 @@ void TestComm::lineAssembly_data()
         << QByteArrayList{"\x1fT18R0021H00M03\r", "\x7fT18R0021H00M04\r"} << false << QByteArray("\x03\x04");
     QTest::newRow("0x1F kept in place: shifts the markers")
         << QByteArrayList{"x\x1fT18R0021H00M03\r"} << false << QByteArray();
-    QTest::newRow("0x80 to 0xFF dropped")
-        << QByteArrayList{"xT18\x80R00\xff" "21H00M\xc3\xa9" "05\r"} << false << QByteArray("\x05");
+    QTest::newRow("0x80 to 0xFF dropped") << QByteArrayList{"xT18\x80R00\xff"
+                                                            "21H00M\xc3\xa9"
+                                                            "05\r"}
+                                          << false << QByteArray("\x05");
     QTest::newRow("other control bytes dropped")
         << QByteArrayList{QByteArray("x\0T18\x1eR0021\tH00\nM06\x1b\r", 21)} << false << QByteArray("\x06");
     QTest::newRow("answer and packet in one event")
@@ -872,8 +879,8 @@ void TestComm::portListOrderAndFilter()
     QVERIFY(root.isValid());
     const QString dev = root.path() + "/dev", sys = root.path() + "/sys";
     QVERIFY(QDir().mkpath(dev));
-    for (const char *name : {"ttyUSB10", "ttyACM0", "ttyS1", "ttyUSB2", "ttyS0", "rfcomm0", "ttyAMA0", "ttyAM1",
-                             "tty0", "console", "ttyX", "ttyS2", "rfcomm1"})
+    for (const char *name : {"ttyUSB10", "ttyACM0", "ttyS1", "ttyUSB2", "ttyS0", "rfcomm0", "ttyAMA0", "ttyAM1", "tty0",
+                             "console", "ttyX", "ttyS2", "rfcomm1"})
         Touch(dev + "/" + name);
     QVERIFY(QDir().mkpath(dev + "/ttyUSB9")); // a folder is no device
     MakeSysNode(sys, "ttyS0", "4\n");
@@ -930,7 +937,8 @@ void TestComm::permissionHintNamesTheOwningGroup()
         QVERIFY2(hint.contains("\"dialout\"") && hint.contains(path), qPrintable(hint));
     } else {
         QVERIFY(::chmod(p.constData(), 0) == 0);
-        struct stat st {};
+        struct stat st {
+        };
         QVERIFY(::stat(p.constData(), &st) == 0);
         const struct group *g = ::getgrgid(st.st_gid);
         QVERIFY(g);

@@ -75,7 +75,7 @@ private slots:
         QVERIFY2(link.Comm->Serial()->Active(), qPrintable(link.Comm->Serial()->ErrorString()));
         QCOMPARE(link.Comm->ui->lblPort->text(), "Using " + link.Bus.SlavePath());
         QCOMPARE(link.Bus.LineBaud(), baud);
-        termios tio {};
+        termios tio{};
         QVERIFY(link.Bus.LineSettings(tio));
         QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
         QCOMPARE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
