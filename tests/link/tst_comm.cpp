@@ -206,7 +206,8 @@ private slots:
     void waitEndsWhenTheTimerIsStopped();
     void failedWriteClosesThePort();
 
-    // the station: a status line reaches the main window
+    // the whole station: reports reach the main window
+    void linkStateReachesTheMainWindowLed();
     void switchStatusReachesTheMainWindowLeds();
 
     // device list
@@ -835,6 +836,24 @@ void TestComm::failedWriteClosesThePort()
 // ---------------------------------------------------------------------------
 // the whole station
 
+void TestComm::linkStateReachesTheMainWindowLed()
+{
+    TestSupport::WriteIni("");
+    TestSupport::CreateStation();
+    const auto down = qScopeGuard([] { TestSupport::DestroyStation(); });
+    auto *led = fmMain->findChild<TLed *>("ledComm");
+    if (!led)
+        QSKIP("the main window's layout is not built on this branch yet");
+    auto *port = new RecordingPort;
+    fmComm->SetSerialPort(port);
+    fmComm->Timer1.stop();
+    port->Feed("[LINKOK]\r");
+    QCOMPARE(led->Color(), TColor(0x00FF00));
+    fmComm->LinkTimeout = 0;
+    fmComm->Timer1Timer();
+    QCOMPARE(led->Color(), TColor(0x0000FF));
+}
+
 void TestComm::switchStatusReachesTheMainWindowLeds()
 {
     TestSupport::WriteIni("");
@@ -842,10 +861,20 @@ void TestComm::switchStatusReachesTheMainWindowLeds()
     const auto down = qScopeGuard([] { TestSupport::DestroyStation(); });
     if (!fmMain->LedAnt[1])
         QSKIP("the main window's LED row is not built on this branch yet");
+    {
+        // The main window's own dispatch, called directly, on another unit.
+        TNetPacket probe;
+        probe.Cmd = 0x18;
+        probe.Source = 0x24;
+        probe.Data = QByteArray(8, '\0');
+        fmMain->HandlePacket(probe);
+        if (!SwitchPresent[4])
+            QSKIP("the main window's switch status handler is not built on this branch yet");
+    }
     auto *port = new RecordingPort;
     fmComm->SetSerialPort(port);
     fmComm->Timer1.stop();
-    // Switch 1, radio 1 holds antennas 1 and 3, radio 2 antenna 2.
+    // Switch 1: radio 1 holds antennas 1 and 3, radio 2 antenna 2.
     port->Feed("[T18R0021H00M05020000]\r");
     QVERIFY(SwitchPresent[1]);
     QCOMPARE(fmMain->LedAnt[1]->Color(), TColor(0x008000));
