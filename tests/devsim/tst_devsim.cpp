@@ -25,14 +25,14 @@ struct SlaveEnd {
             ::close(Fd);
     }
     void Write(const QByteArray &b) const { QCOMPARE(::write(Fd, b.constData(), size_t(b.size())), ssize_t(b.size())); }
-    // Everything that arrives within ms.
-    QByteArray ReadFor(int ms) const
+    // Everything that arrives within ms (or until enough bytes came).
+    QByteArray ReadFor(int ms, qsizetype enough = -1) const
     {
         QByteArray got;
         QElapsedTimer clock;
         clock.start();
         char buf[1024];
-        while (clock.elapsed() < ms) {
+        while (clock.elapsed() < ms && (enough < 0 || got.size() < enough)) {
             QCoreApplication::processEvents();
             const ssize_t n = ::read(Fd, buf, sizeof buf);
             if (n > 0)
@@ -164,7 +164,7 @@ private slots:
         clock.start();
         bus.SendGarbage(200000, 1, true);
         QVERIFY(clock.elapsed() < 1000);
-        QCOMPARE(program.ReadFor(500).size(), 200000);
+        QCOMPARE(program.ReadFor(5000, 200000).size(), 200000);
     }
 
     void vanishClosesTheLine()

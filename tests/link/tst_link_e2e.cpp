@@ -121,10 +121,10 @@ private slots:
         const qint64 startedAt = bus.Now() - program.SinceStart();
         QVERIFY2(bus.WaitForFrames("[LINK]", 3, 3 * KeepAliveMs + 4000), qPrintable(program.ErrorOutput()));
         const QList<TFrame> keepAlives = bus.FramesStartingWith("[LINK]");
-        // The first tick sends it: well before one period has passed, start
-        // of the program included.
+        // The first tick sends it: before one period has passed, start of the
+        // program included (a first keep-alive after 46 ticks could not be).
         const qint64 first = keepAlives[0].AtMs - startedAt;
-        QVERIFY2(first < 2000, qPrintable(QString("first keep-alive %1 ms after start").arg(first)));
+        QVERIFY2(first < KeepAliveMs, qPrintable(QString("first keep-alive %1 ms after start").arg(first)));
         for (int i = 1; i < 3; ++i) {
             const qint64 gap = keepAlives[i].AtMs - keepAlives[i - 1].AtMs;
             QVERIFY2(qAbs(gap - KeepAliveMs) <= 250, qPrintable(QString("keep-alive gap %1 ms").arg(gap)));

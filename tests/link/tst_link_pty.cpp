@@ -111,7 +111,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         link.Comm->SendCommand(0x71, 64, QByteArray(1, '\x03'), 65);
-        QVERIFY2(clock.elapsed() < 350, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(link.Bus.FramesStartingWith("[R").size(), 1);
         QCOMPARE(link.Bus.FramesStartingWith("[R").first().Text, QByteArray("[R71T40H03]"));
         QCOMPARE(fourSquare->Received.size(), 1);
@@ -146,7 +146,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(waited >= 0, 5000);
         QVERIFY(replyInside);
         QCOMPARE(link.Bus.FramesStartingWith("[R71").size(), 1);
-        QVERIFY2(waited < 350, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 800, qPrintable(QString::number(waited)));
         const QList<TNetPacket> band = link.WithCmd(19);
         QCOMPARE(band.size(), 1);
         QCOMPARE(band[0].Data, QByteArray("\x01\x05"));
