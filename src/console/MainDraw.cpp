@@ -261,14 +261,12 @@ void TfmMain::ShowSwitchStatus(int sw)
 {
     if (!Radios.InRange(CurRadio) || sw != Devices[CurRadio].Switch)
         return;
-    // Status is kept for switches 1 to 4 only; the receive switch and any
-    // other number have nothing to draw.
-    if (!SwitchStatus.InRange(sw))
-        return;
     const bool monitored = sw == MonitorSwitch;
     if (monitored)
         ResetSwitchLeds();
-    if (!SwitchStatus.InRange(CurrentSwitch))
+    // Status is kept for switches 1 to 4 only; the receive switch and any
+    // other number have nothing more to draw.
+    if (!SwitchStatus.InRange(sw) || !SwitchStatus.InRange(CurrentSwitch))
         return;
 
     const TSwitchWords &words = SwitchStatus[CurrentSwitch];

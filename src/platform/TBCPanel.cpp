@@ -91,7 +91,8 @@ void TBCPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, FRounding > 0);
     const QRectF r = rect();
-    const qreal seam = r.height() * 0.35;
+    // A whole pixel row, so that the two fills meet without a blended line.
+    const qreal seam = qRound(r.height() * 0.35);
 
     QPainterPath shape;
     if (FRounding > 0)

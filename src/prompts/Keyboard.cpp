@@ -69,6 +69,8 @@ TfmKeyboard::~TfmKeyboard() = default;
 void TfmKeyboard::FormCreate()
 {
     ScaleBy(ScalePercent);
+    // A dialog border: the keys are laid out for this one size.
+    setFixedSize(size());
     LetterKeys = {{ui->btn1,  ui->btn2,  ui->btn3,  ui->btn4,  ui->btn5,  ui->btn6,  ui->btn7,  ui->btn8,  ui->btn9,
                    ui->btn10, ui->btn11, ui->btn12, ui->btn13, ui->btn14, ui->btn15, ui->btn16, ui->btn17, ui->btn18,
                    ui->btn19, ui->btn20, ui->btn21, ui->btn22, ui->btn23, ui->btn24, ui->btn25, ui->btn26}};

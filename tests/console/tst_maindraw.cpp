@@ -344,7 +344,8 @@ private slots:
     }
 
     // Status is kept for switches 1 to 4; a radio on another switch number
-    // has none to draw, and nothing reads past the table.
+    // has none to draw, and nothing reads past the table. The monitored row
+    // still goes grey, as for any switch of the current radio.
     void switchWithoutStatus_data()
     {
         QTest::addColumn<int>("sw");
@@ -358,10 +359,17 @@ private slots:
         Start(QString("[Device]\nSwitch_1=%1\n").arg(sw));
         fmMain->MonitorSwitch = sw;
         fmMain->LedAnt[1]->setColor(0x008000);
+        SetScheme(fmMain->AntBtn[1], SchemeRed);
         fmMain->ShowSwitchStatus(sw);
+        QCOMPARE(fmMain->LedAnt[1]->Color(), TColor(0x808080));
+        QCOMPARE(fmMain->AntBtn[1]->Gradient1.EndColor, SchemeRed.First);
+        // Another switch is not the current radio's: the row stays.
+        fmMain->LedAnt[1]->setColor(0x008000);
+        fmMain->MonitorSwitch = 1;
+        fmMain->ShowSwitchStatus(1);
+        QCOMPARE(fmMain->LedAnt[1]->Color(), TColor(0x008000));
         emit U()->btnSwitchAddr->OnClick(U()->btnSwitchAddr);
         emit U()->btnRadio1->OnClick(U()->btnRadio1);
-        QCOMPARE(fmMain->LedAnt[1]->Color(), TColor(0x008000));
     }
 
     void relayLeds()

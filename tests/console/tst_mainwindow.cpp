@@ -1,6 +1,7 @@
 // The main window as the operator sees it: the layout, the bindings of its
 // tiles, the packet dispatch and the link LED.
 #include "console/StationHelpers.h"
+#include "link/Comm.h"
 #include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QtTest>
@@ -260,9 +261,12 @@ private slots:
     // window's first report comes before the station is ready.
     void linkLedKeepsLayoutColourThroughCreation()
     {
+        // The link reports "disconnected" while the windows are built; the
+        // LED keeps its layout grey until the station is ready.
         Start("");
-        TfmMain bare;
-        QCOMPARE(U()->ledComm->Color(), bare.ui->ledComm->Color());
+        QCOMPARE(U()->ledComm->Color(), TColor(0x808080));
+        fmComm->SetLinkState(lsDisconnected);
+        QCOMPARE(U()->ledComm->Color(), TColor(0x0000FF));
     }
 
     void unknownCommandChangesNothing()
@@ -292,8 +296,28 @@ private slots:
         fmMain->SwitchStatus[1][0] = 0x02;
         fmMain->ShowSwitchStatus(1);
         const QString path = QDir::tempPath() + "/tolvenar_main.png";
-        QVERIFY(fmMain->grab().save(path));
-        QVERIFY(QFileInfo(path).size() > 0);
+        const QImage shot = fmMain->grab().toImage();
+        QVERIFY(shot.save(path));
+        // What the operator sees: the selected radio yellow at its seam, the
+        // tapped antenna sky blue, the hidden antenna gone, both panels up,
+        // the link LED green.
+        auto seam = [&](QWidget *w) {
+            // Beside the caption, which is centred over the seam.
+            const QPoint p = w->mapTo(fmMain, QPoint(6, int(w->height() * 0.35)));
+            return FromQColor(shot.pixelColor(p));
+        };
+        auto near = [](TColor a, TColor b) {
+            const QColor x = ToQColor(a), y = ToQColor(b);
+            return std::abs(x.red() - y.red()) < 24 && std::abs(x.green() - y.green()) < 24 &&
+                   std::abs(x.blue() - y.blue()) < 24;
+        };
+        QVERIFY(near(seam(U()->btnRadio1), SchemeRadioSelected.First));
+        QVERIFY(near(seam(U()->btnAntenna2), SchemeSkyBlue.First));
+        QVERIFY(near(seam(U()->btnAntenna1), SchemeNormal.First));
+        QVERIFY(!U()->btnAntenna6->isVisible());
+        QVERIFY(U()->FourSquarePanel->isVisible() && U()->JT2Panel->isVisible());
+        const QPoint led = U()->ledComm->mapTo(fmMain, QPoint(3, 3));
+        QVERIFY(near(FromQColor(shot.pixelColor(led)), 0x00FF00));
     }
 };
 

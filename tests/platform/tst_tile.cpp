@@ -59,6 +59,30 @@ private slots:
         QVERIFY2(Distance(img.pixel(50, 1), second) <= 8, "press effect twice restores");
     }
 
+    // Tiles of odd heights put the seam between two pixel rows; the two
+    // halves must still meet without a darker line on a dark window.
+    void seamHasNoLine()
+    {
+        AppWidth = 480;
+        for (int h : {46, 70, 71, 99}) {
+            QWidget host;
+            host.setAutoFillBackground(true);
+            QPalette pal = host.palette();
+            pal.setColor(QPalette::Window, Qt::black);
+            host.setPalette(pal);
+            host.resize(100, h);
+            auto *t = new TBCPanel(&host);
+            t->setGeometry(0, 0, 100, h);
+            t->setBorderWidth(0);
+            t->setRounding(8);
+            SetScheme(t, SchemeRadioSelected);
+            const QImage img = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int y = h * 35 / 100 - 1; y <= h * 35 / 100 + 2; ++y)
+                QVERIFY2(Distance(img.pixel(10, y), SchemeRadioSelected.First) <= 24,
+                         qPrintable(QString("height %1 row %2").arg(h).arg(y)));
+        }
+    }
+
     void sizeClasses_data()
     {
         QTest::addColumn<int>("appWidth");
