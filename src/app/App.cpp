@@ -38,15 +38,13 @@ TfmPresent *fmPresent = nullptr;
 namespace {
 // The instance pointer is set before the creation handler runs, so that a
 // handler reaching its own window through the pointer finds it.
-template <typename T>
-void CreateForm(T *&instance)
+template <typename T> void CreateForm(T *&instance)
 {
     instance = new T();
     instance->FormCreate();
 }
 
-template <typename T>
-void DestroyForm(T *&instance)
+template <typename T> void DestroyForm(T *&instance)
 {
     delete instance;
     instance = nullptr;

@@ -43,6 +43,9 @@ public:
     // The window's colour (0xBBGGRR).
     void setColor(unsigned colour);
 
+    // Whether Escape closes the window (through the normal close path).
+    bool EscapeCloses = true;
+
     // Window events. Subclasses override the ones they need.
     virtual void FormCreate() {}
     virtual void FormShow() {}
@@ -55,9 +58,11 @@ protected:
     bool event(QEvent *e) override;
     void done(int r) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     int FModalResult = mrNone;
+    bool FClosing = false;
 };
 
 // Scales one widget's geometry and font by percent/100 (used by ScaleBy).

@@ -45,8 +45,8 @@ public:
     QString FileName() const { return FFileName; }
 
 private:
-    int FindSection(const QString &section) const;            // line index of the header, -1
-    int FindKey(int sectionLine, const QString &key) const;   // line index of the key, -1
+    int FindSection(const QString &section) const;          // line index of the header, -1
+    int FindKey(int sectionLine, const QString &key) const; // line index of the key, -1
     bool RawValue(const QString &section, const QString &key, QString &value) const;
 
     QString FFileName;

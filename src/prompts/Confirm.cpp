@@ -7,4 +7,3 @@ TfmConfirm::TfmConfirm(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui:
 }
 
 TfmConfirm::~TfmConfirm() = default;
-

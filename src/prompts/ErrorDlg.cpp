@@ -7,4 +7,3 @@ TfmError::TfmError(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::Tfm
 }
 
 TfmError::~TfmError() = default;
-

@@ -7,4 +7,3 @@ TfmNotifier::TfmNotifier(QWidget *parent) : TForm(parent), ui(std::make_unique<U
 }
 
 TfmNotifier::~TfmNotifier() = default;
-

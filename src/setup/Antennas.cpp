@@ -7,4 +7,3 @@ TfmAntennas::TfmAntennas(QWidget *parent) : TForm(parent), ui(std::make_unique<U
 }
 
 TfmAntennas::~TfmAntennas() = default;
-

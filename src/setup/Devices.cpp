@@ -7,4 +7,3 @@ TfmDevices::TfmDevices(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui:
 }
 
 TfmDevices::~TfmDevices() = default;
-

@@ -7,4 +7,3 @@ TfmGetDevice::TfmGetDevice(QWidget *parent) : TForm(parent), ui(std::make_unique
 }
 
 TfmGetDevice::~TfmGetDevice() = default;
-

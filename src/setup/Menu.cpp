@@ -7,4 +7,3 @@ TfmMenu::TfmMenu(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmMe
 }
 
 TfmMenu::~TfmMenu() = default;
-

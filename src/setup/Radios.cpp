@@ -7,4 +7,3 @@ TfmRadios::TfmRadios(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::T
 }
 
 TfmRadios::~TfmRadios() = default;
-

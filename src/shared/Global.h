@@ -71,8 +71,8 @@ enum TControllerKind : std::int32_t {
 
 namespace Global {
 
-inline const TArray<QString, 0, 14> BandNames = {{"Direct", "160", "80", "75", "60", "40", "30", "20",
-                                                  "17", "15", "12", "10", "6", "Rx Ants", "Presets"}};
+inline const TArray<QString, 0, 14> BandNames = {
+    {"Direct", "160", "80", "75", "60", "40", "30", "20", "17", "15", "12", "10", "6", "Rx Ants", "Presets"}};
 inline const TArray<QString, 0, 5> DeviceTypeNames = {{"None", "Switch", "HW-8", "ZN-8", "JT-28", "YG-8"}};
 
 constexpr int PageRxAnts = 13;

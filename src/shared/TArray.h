@@ -6,8 +6,7 @@
 // (radios 1 to 4, antennas 1 to 8, pages 0 to 14). An index outside the
 // bounds throws instead of touching memory; callers that may meet such a
 // number (from a device or the settings file) test InRange first.
-template <typename T, int Lo, int Hi>
-struct TArray {
+template <typename T, int Lo, int Hi> struct TArray {
     static_assert(Hi >= Lo);
     static constexpr int Low = Lo;
     static constexpr int High = Hi;

@@ -11,7 +11,11 @@ class RecordingPort : public TSerialPort
 public:
     explicit RecordingPort(QObject *parent = nullptr) : TSerialPort(parent) {}
 
-    bool Open() override { FActive = true; return true; }
+    bool Open() override
+    {
+        FActive = true;
+        return true;
+    }
     void Close() override { FActive = false; }
     bool Active() const override { return FActive; }
     bool WriteData(const QByteArray &bytes) override

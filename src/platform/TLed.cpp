@@ -1,0 +1,38 @@
+#include "platform/TLed.h"
+#include <QPainter>
+
+TLed::TLed(QWidget *parent) : QWidget(parent) {}
+
+void TLed::setCaption(const QString &c)
+{
+    if (c == FCaption)
+        return;
+    FCaption = c;
+    update();
+}
+
+void TLed::setColor(TColor c)
+{
+    if (c == FColour)
+        return;
+    FColour = c;
+    update();
+}
+
+void TLed::setTextColour(int c)
+{
+    FTextColour = TColor(c);
+    update();
+}
+
+void TLed::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ToQColor(FColour));
+    p.setPen(ToQColor(0x202020));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!FCaption.isEmpty()) {
+        p.setPen(ToQColor(FTextColour));
+        p.drawText(rect(), Qt::AlignCenter, FCaption);
+    }
+}

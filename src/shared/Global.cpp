@@ -1,0 +1,165 @@
+#include "shared/Global.h"
+#include "platform/TBCPanel.h"
+#include "platform/TIniFile.h"
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace Global {
+
+namespace {
+struct TSizeClass {
+    int Width;
+    int CaptionHeight;
+    bool Bold;
+    int FontSize;
+    int Rounding;
+    int Border;
+};
+
+constexpr TSizeClass SizeClasses[] = {
+    {600, 12, false, 8, 5, 1},
+    {800, 14, true, 10, 6, 1},
+    {1024, 18, true, 12, 8, 2},
+    {1280, 22, true, 14, 12, 3},
+};
+
+const TSizeClass *CurrentSizeClass()
+{
+    for (const TSizeClass &c : SizeClasses)
+        if (c.Width == AppWidth)
+            return &c;
+    return nullptr;
+}
+
+// Point size of group boxes, memos and windows by size class; 0: unchanged.
+int FontFor(const int (&sizes)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if (SizeClasses[i].Width == AppWidth)
+            return sizes[i];
+    return 0;
+}
+} // namespace
+
+void ResetSharedState()
+{
+    IniFileName.clear();
+    ScalePercent = 0;
+    AppReady = false;
+    AppWidth = 0;
+    MacroMode = false;
+    Touchscreen = false;
+    MacroTable = {};
+    AntennaNames = {};
+    CurRadio = 0;
+    CurrentSwitch = 0;
+    SwitchPresent.Fill(false);
+    SalPresent = false;
+    YG8Present.Fill(false);
+    ZN8Present.Fill(false);
+    HW8Present.Fill(false);
+    FourSquarePresent.Fill(false);
+    JT3Present.Fill(false);
+    JT2Present.Fill(false);
+}
+
+int ScaleForWidth(int appWidth)
+{
+    switch (appWidth) {
+    case 600:
+        return 58;
+    case 800:
+        return 78;
+    case 1280:
+        return 125;
+    default:
+        return 100;
+    }
+}
+
+void SetScheme(TBCPanel *tile, const TGradient &scheme)
+{
+    if (!tile)
+        return;
+    // Second colour at the top and bottom edges, first colour at the seam.
+    tile->setGradients({scheme.Second, scheme.First}, {scheme.First, scheme.Second});
+    const TSizeClass *sc = CurrentSizeClass();
+    if (!sc)
+        return;
+    QFont cf = tile->CaptionFont();
+    cf.setPixelSize(sc->CaptionHeight);
+    cf.setBold(sc->Bold);
+    tile->setCaptionFont(cf);
+    QFont f = tile->font();
+    f.setPointSize(sc->FontSize);
+    f.setBold(sc->Bold);
+    tile->setFont(f);
+    tile->setRounding(sc->Rounding);
+    tile->setBorderWidth(sc->Border);
+}
+
+void StyleGroupBox(QGroupBox *box)
+{
+    const int size = FontFor({8, 10, 12, 14});
+    if (!box || !size)
+        return;
+    QFont f = box->font();
+    f.setPointSize(size);
+    f.setBold(false);
+    box->setFont(f);
+}
+
+void StyleMemo(QPlainTextEdit *memo)
+{
+    const int size = FontFor({7, 10, 10, 12});
+    if (!memo || !size)
+        return;
+    QFont f = memo->font();
+    f.setPointSize(size);
+    memo->setFont(f);
+}
+
+void StyleForm(QWidget *form)
+{
+    const int size = FontFor({8, 10, 12, 14});
+    if (!form || !size)
+        return;
+    QFont f = form->font();
+    f.setPointSize(size);
+    form->setFont(f);
+}
+
+void ListBoxStep(QListWidget *list, TUDBtnType button)
+{
+    if (!list)
+        return;
+    const int i = list->currentRow();
+    if (button == btNext) {
+        if (i > 0)
+            list->setCurrentRow(i - 1);
+    } else {
+        if (i < list->count() - 1)
+            list->setCurrentRow(i + 1);
+    }
+}
+
+void PressEffect(TBCPanel *tile)
+{
+    if (!tile)
+        return;
+    auto g1 = tile->Gradient1;
+    auto g2 = tile->Gradient2;
+    std::swap(g1.StartColor, g1.EndColor);
+    std::swap(g2.StartColor, g2.EndColor);
+    tile->setGradients(g1, g2);
+}
+
+bool IsInteger(const QString &text)
+{
+    long long v;
+    return ParseWholeNumber(text, v);
+}
+
+} // namespace Global

@@ -1,0 +1,196 @@
+#include "platform/TIniFile.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString path;
+
+    void Put(const QByteArray &text)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QByteArray Get()
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        path = dir.filePath("station.ini");
+        QFile::remove(path);
+    }
+
+    void missingFileGivesDefaultsAndFirstWriteCreatesIt()
+    {
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadString("Main", "Name", "x"), QString("x"));
+            QCOMPARE(ini.ReadInteger("Main", "AppWidth", 600), 600);
+            QCOMPARE(ini.ReadBool("Main", "Radio1", true), true);
+        }
+        QVERIFY2(!QFile::exists(path), "reading alone writes nothing");
+        {
+            TIniFile ini(path);
+            ini.WriteInteger("Main", "Top", 50);
+        }
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=50\n"));
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("decimal") << QByteArray("800") << 800;
+        QTest::newRow("negative") << QByteArray("-12") << -12;
+        QTest::newRow("blanks around") << QByteArray(" 1024 ") << 1024;
+        QTest::newRow("hex dollar") << QByteArray("$20") << 32;
+        QTest::newRow("hex 0x") << QByteArray("0x21") << 33;
+        QTest::newRow("letters") << QByteArray("abc") << 600;
+        QTest::newRow("empty") << QByteArray("") << 600;
+        QTest::newRow("trailing letters") << QByteArray("12a") << 600;
+        QTest::newRow("beyond 32 bits") << QByteArray("4294967296") << 600;
+        QTest::newRow("lone sign") << QByteArray("-") << 600;
+    }
+
+    void integers()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, expected);
+        Put("[Main]\nAppWidth=" + stored + "\n");
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadInteger("Main", "AppWidth", 600), expected);
+    }
+
+    void booleans_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("def");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << QByteArray("MacroMode=1") << false << true;
+        QTest::newRow("0") << QByteArray("MacroMode=0") << true << false;
+        QTest::newRow("10 reads true") << QByteArray("MacroMode=10") << false << true;
+        QTest::newRow("yes reads false") << QByteArray("MacroMode=yes") << true << false;
+        QTest::newRow("true reads false") << QByteArray("MacroMode=true") << true << false;
+        QTest::newRow("empty takes default true") << QByteArray("MacroMode=") << true << true;
+        QTest::newRow("empty takes default false") << QByteArray("MacroMode=") << false << false;
+        QTest::newRow("missing takes default") << QByteArray("Other=1") << true << true;
+    }
+
+    void booleans()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, def);
+        QFETCH(bool, expected);
+        Put("[Main]\n" + line + "\n");
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadBool("Main", "MacroMode", def), expected);
+    }
+
+    void stringsEmptyIsNotMissing()
+    {
+        Put("[Switch-1]\nAntenna-2=\nAntenna-3= Beam \n");
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-2", "Antenna 2"), QString(""));
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-3", "Antenna 3"), QString(" Beam "));
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-4", "Antenna 4"), QString("Antenna 4"));
+    }
+
+    void namesCompareWithoutCase()
+    {
+        Put("[main]\nappwidth=800\n");
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "AppWidth", 600), 800);
+            ini.WriteInteger("MAIN", "APPWIDTH", 1024);
+        }
+        QCOMPARE(Get(), QByteArray("[main]\nAPPWIDTH=1024\n"));
+    }
+
+    // Comments, blank lines, foreign keys and the order of everything stay;
+    // a new key joins its section, a new section goes to the end.
+    void foreignLinesAndOrderKept()
+    {
+        Put("; station notes\r\n[Names]\r\nRadio2=Two\r\nRadio1=One\r\n\r\n[Main]\r\nTop=1\r\nMyKey=keep me\r\n");
+        {
+            TIniFile ini(path);
+            ini.WriteString("Names", "Radio3", "Three");
+            ini.WriteInteger("Main", "Top", 7);
+            ini.WriteBool("Comm", "Legacy", true);
+        }
+        QCOMPARE(Get(), QByteArray("; station notes\n[Names]\nRadio2=Two\nRadio1=One\nRadio3=Three\n\n"
+                                   "[Main]\nTop=7\nMyKey=keep me\n[Comm]\nLegacy=1\n"));
+    }
+
+    void lineBreaksInValuesCannotForgeKeys()
+    {
+        {
+            TIniFile ini(path);
+            ini.WriteString("Switch-1", "Antenna-1", "Beam\n[Main]\r\nAppWidth=1280");
+            ini.WriteString("Sec\ntion", "Ke\ry", "v");
+        }
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-1", ""), QString("Beam[Main]AppWidth=1280"));
+        QVERIFY(!ini.SectionExists("Main"));
+        QCOMPARE(ini.ReadString("Section", "Key", "none"), QString("v"));
+    }
+
+    void unchangedValueDoesNotRewrite()
+    {
+        Put("[Main]\nTop=5\n");
+        const QDateTime before = QFileInfo(path).lastModified();
+        QTest::qWait(20);
+        {
+            TIniFile ini(path);
+            ini.WriteInteger("Main", "Top", 5);
+        }
+        QCOMPARE(QFileInfo(path).lastModified(), before);
+    }
+
+    // A write that cannot happen leaves the old file whole and says so.
+    void failedWriteKeepsOldFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("root can write into a read-only folder");
+        QTemporaryDir ro;
+        const QString p = ro.filePath("s.ini");
+        {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Main]\nTop=5\n");
+        }
+        QVERIFY(QFile::setPermissions(ro.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        bool ok;
+        {
+            TIniFile ini(p);
+            ini.WriteInteger("Main", "Top", 9);
+            ok = ini.UpdateFile();
+        }
+        QFile::setPermissions(ro.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!ok);
+        TIniFile again(p);
+        QCOMPARE(again.ReadInteger("Main", "Top", 0), 5);
+    }
+
+    // The same failure when the target is a folder: works for root too.
+    void failedWriteIsReported()
+    {
+        const QString p = dir.filePath("folder.ini");
+        QVERIFY(QDir().mkpath(p));
+        TIniFile ini(p);
+        ini.WriteInteger("Main", "Top", 9);
+        QVERIFY(!ini.UpdateFile());
+        QVERIFY(QFileInfo(p).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"

@@ -1,0 +1,166 @@
+#include "platform/TBCPanel.h"
+#include "shared/Global.h"
+#include <QImage>
+#include <QtTest>
+
+// Renders tiles offscreen and reads their pixels.
+class TestTile : public QObject
+{
+    Q_OBJECT
+
+    static QImage Render(TBCPanel &t) { return t.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // Channel distance between a pixel and a 0xBBGGRR colour.
+    static int Distance(QRgb px, TColor c)
+    {
+        const QColor q = ToQColor(c);
+        return std::max(
+            {std::abs(qRed(px) - q.red()), std::abs(qGreen(px) - q.green()), std::abs(qBlue(px) - q.blue())});
+    }
+
+private slots:
+    void cleanup() { ResetSharedState(); }
+
+    void colours_data()
+    {
+        QTest::addColumn<uint>("first");
+        QTest::addColumn<uint>("second");
+        QTest::newRow("normal") << uint(SchemeNormal.First) << uint(SchemeNormal.Second);
+        QTest::newRow("sky blue") << uint(SchemeSkyBlue.First) << uint(SchemeSkyBlue.Second);
+        QTest::newRow("red") << uint(SchemeRed.First) << uint(SchemeRed.Second);
+        QTest::newRow("blue") << uint(SchemeBlue.First) << uint(SchemeBlue.Second);
+        QTest::newRow("radio selected") << uint(SchemeRadioSelected.First) << uint(SchemeRadioSelected.Second);
+    }
+
+    // Second colour at the top and bottom edges, first colour at the seam
+    // 35 percent down; the press effect turns that round.
+    void colours()
+    {
+        QFETCH(uint, first);
+        QFETCH(uint, second);
+        AppWidth = 480; // keep the tile's own border and rounding
+        TBCPanel t;
+        t.setBorderWidth(0);
+        t.setRounding(0);
+        t.resize(100, 400);
+        SetScheme(&t, TGradient{first, second});
+        QImage img = Render(t);
+        QVERIFY2(Distance(img.pixel(50, 1), second) <= 8, "top edge");
+        QVERIFY2(Distance(img.pixel(50, 140), first) <= 8, "seam");
+        QVERIFY2(Distance(img.pixel(50, 398), second) <= 8, "bottom edge");
+
+        PressEffect(&t);
+        img = Render(t);
+        QVERIFY2(Distance(img.pixel(50, 1), first) <= 8, "pressed top edge");
+        QVERIFY2(Distance(img.pixel(50, 139), second) <= 8, "pressed seam");
+
+        PressEffect(&t);
+        img = Render(t);
+        QVERIFY2(Distance(img.pixel(50, 1), second) <= 8, "press effect twice restores");
+    }
+
+    void sizeClasses_data()
+    {
+        QTest::addColumn<int>("appWidth");
+        QTest::addColumn<int>("captionPx");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("rounding");
+        QTest::addColumn<int>("border");
+        QTest::newRow("600") << 600 << 12 << false << 8 << 5 << 1;
+        QTest::newRow("800") << 800 << 14 << true << 10 << 6 << 1;
+        QTest::newRow("1024") << 1024 << 18 << true << 12 << 8 << 2;
+        QTest::newRow("1280") << 1280 << 22 << true << 14 << 12 << 3;
+        // Any other size keeps what the layout gave the tile.
+        QTest::newRow("480") << 480 << 17 << true << 11 << 4 << 0;
+        QTest::newRow("0") << 0 << 17 << true << 11 << 4 << 0;
+    }
+
+    void sizeClasses()
+    {
+        QFETCH(int, appWidth);
+        QFETCH(int, captionPx);
+        QFETCH(bool, bold);
+        QFETCH(int, points);
+        QFETCH(int, rounding);
+        QFETCH(int, border);
+        TBCPanel t;
+        t.setFontHeight(17);
+        t.setFontBold(true);
+        QFont f = t.font();
+        f.setPointSize(11);
+        f.setBold(true);
+        t.setFont(f);
+        t.setRounding(4);
+        t.setBorderWidth(0);
+        AppWidth = appWidth;
+        SetScheme(&t, SchemeGreen);
+        QCOMPARE(t.CaptionFont().pixelSize(), captionPx);
+        QCOMPARE(t.CaptionFont().bold(), bold);
+        QCOMPARE(t.font().pointSize(), points);
+        QCOMPARE(t.font().bold(), bold);
+        QCOMPARE(t.Rounding(), rounding);
+        QCOMPARE(t.BorderWidth(), border);
+        // The colours change in every size class.
+        QCOMPARE(t.Gradient1.EndColor, SchemeGreen.First);
+        QCOMPARE(t.Gradient1.StartColor, SchemeGreen.Second);
+    }
+
+    // What the size class sets is what gets drawn: a border at the edge and
+    // rounded corners that leave the corner pixel unpainted.
+    void borderAndRoundingAreDrawn()
+    {
+        AppWidth = 1280;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        host.setPalette(pal);
+        host.resize(200, 200);
+        auto *t = new TBCPanel(&host);
+        t->setGeometry(0, 0, 120, 120);
+        t->setBorderColour(0x00FF00);
+        SetScheme(t, SchemeRed);
+        const QImage img = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(Distance(img.pixel(60, 1), 0x00FF00) <= 40, "border at the top edge");
+        QVERIFY2(Distance(img.pixel(60, 2), 0x00FF00) <= 40, "border is three pixels wide");
+        QVERIFY2(Distance(img.pixel(60, 5), SchemeRed.Second) <= 40, "gradient inside the border");
+        QVERIFY2(Distance(img.pixel(0, 0), 0x000000) <= 8, "rounded corner leaves the background");
+
+        AppWidth = 480;
+        t->setRounding(0);
+        t->setBorderWidth(0);
+        SetScheme(t, SchemeRed);
+        const QImage square = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(Distance(square.pixel(0, 0), SchemeRed.Second) <= 12, "square corner is painted");
+    }
+
+    void captionIsPlainText()
+    {
+        TBCPanel t;
+        t.setCaption("Rx & <b>Tx</b>");
+        QCOMPARE(t.Caption(), QString("Rx & <b>Tx</b>"));
+    }
+
+    void clickNeedsPressAndReleaseInside()
+    {
+        TBCPanel t;
+        t.resize(80, 40);
+        t.setTag(32);
+        QSignalSpy down(&t, &TBCPanel::OnMouseDown);
+        QSignalSpy click(&t, &TBCPanel::OnClick);
+        QTest::mousePress(&t, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(down.count(), 1);
+        QCOMPARE(click.count(), 0);
+        QTest::mouseRelease(&t, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(click.count(), 1);
+        QCOMPARE(click.at(0).at(0).value<TBCPanel *>(), &t);
+        // Released outside: no click.
+        QTest::mousePress(&t, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(&t, Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(click.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestTile)
+#include "tst_tile.moc"
