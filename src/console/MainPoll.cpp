@@ -29,6 +29,16 @@ std::uint8_t Address(int base, int number)
 {
     return std::uint8_t(base + number);
 }
+
+// Radio number and one selection byte. (A braced QByteArray of two chars
+// would pick the count-and-fill constructor.)
+QByteArray RadioData(int radio, std::uint8_t selection)
+{
+    QByteArray data;
+    data.append(char(radio));
+    data.append(char(selection));
+    return data;
+}
 } // namespace
 
 void TfmMain::Timer1Timer()
@@ -133,15 +143,15 @@ void TfmMain::PollRadioDevice(int radio, std::uint8_t awaitReply)
     }
     case 2:
         if (HW8Present[radio])
-            Send(Address(0x10, d.Switch), CmdRadioSelection, QByteArray{char(radio), char(mask)}, awaitReply);
+            Send(Address(0x10, d.Switch), CmdRadioSelection, RadioData(radio, mask), awaitReply);
         break;
     case 3:
         if (ZN8Present[radio])
-            Send(Address(0xE8, d.UnitId), CmdRadioSelection, QByteArray{char(radio), char(mask)}, awaitReply);
+            Send(Address(0xE8, d.UnitId), CmdRadioSelection, RadioData(radio, mask), awaitReply);
         break;
     case 5:
         if (YG8Present[radio])
-            Send(Address(0x18, d.UnitId), CmdRadioSelection, QByteArray{char(radio), char(MaskToNum(mask))},
+            Send(Address(0x18, d.UnitId), CmdRadioSelection, RadioData(radio, MaskToNum(mask)),
                  awaitReply);
         break;
     default:
