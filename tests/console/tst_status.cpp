@@ -131,6 +131,16 @@ private slots:
         QCOMPARE(R.AntennaMask, 0x01);
     }
 
+    void bandReportRestartsTheCycle()
+    {
+        // Macro mode, the current radio without a band: no redraw restarts
+        // the cycle, the report itself does.
+        Start("[Main]\nMacroMode=1\nShowBandChange=0\n");
+        fmMain->PollPause = 9;
+        Deliver(0x13, 0x11, {2, 5});
+        QCOMPARE(fmMain->PollPause, 0);
+    }
+
     void bandReportSelectsTheReportingRadio()
     {
         Start("[Device]\nSwitch_3=3\n");
