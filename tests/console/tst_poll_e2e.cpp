@@ -195,6 +195,7 @@ private slots:
         // report; the last poll falls within the cycle before that.
         const qint64 lastPoll = afterSilence.last() - lastStatus;
         QVERIFY2(lastPoll >= 15500 && lastPoll <= 21000, qPrintable(QString::number(lastPoll)));
+        qInfo("last poll %lld ms after the last report, %d polls while heard", lastPoll, int(whileHeard.size()));
         // Up to then it was polled on every cycle.
         for (int i = 1; i < afterSilence.size(); ++i)
             QVERIFY(afterSilence[i] - afterSilence[i - 1] <= 2500);
