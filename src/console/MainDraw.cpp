@@ -166,6 +166,21 @@ void TfmMain::ShowAntennaNames(int sw)
     }
 }
 
+void TfmMain::ShowMacroNames()
+{
+    if (!Radios.InRange(CurRadio))
+        return;
+    const int band = Radios[CurRadio].Band;
+    if (band < 1 || band > 12)
+        return;
+    for (int i = 1; i <= 8; ++i) {
+        const QString caption = MacroTable[band][i].Name;
+        AntBtn[i]->setCaption(caption);
+        if (!caption.isEmpty())
+            AntBtn[i]->setVisible(!caption.startsWith('/'));
+    }
+}
+
 void TfmMain::ShowBand(int band)
 {
     if (band < 0 || band > 12)

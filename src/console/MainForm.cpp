@@ -16,7 +16,6 @@
 #include "ui_TfmMain.h"
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 
 namespace {
 constexpr TColor DarkBackground = 0x333333;
@@ -42,6 +41,8 @@ QString NumberKey(const QString &prefix, int n)
 TfmMain::TfmMain(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmMain>())
 {
     ui->setupUi(this);
+    // Closing the main window ends the program; a stray Escape must not.
+    EscapeCloses = false;
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(60);
     ConnectHandlers();
@@ -71,11 +72,11 @@ void TfmMain::ConnectHandlers()
     }
     bind(ui->btnMultiSelect, &TfmMain::btnMultiSelectClick);
     bind(ui->btnPresets, &TfmMain::btnPresetsClick);
-    for (TBCPanel *t : {ui->btnPreset1, ui->btnPreset2, ui->btnPreset3, ui->btnPreset4, ui->btnPreset5,
-                        ui->btnPreset6, ui->btnPreset7, ui->btnPreset8})
+    for (TBCPanel *t : {ui->btnPreset1, ui->btnPreset2, ui->btnPreset3, ui->btnPreset4, ui->btnPreset5, ui->btnPreset6,
+                        ui->btnPreset7, ui->btnPreset8})
         bind(t, &TfmMain::btnPreset1Click);
-    for (TBCPanel *t : {ui->btnRxAntenna1, ui->btnRxAntenna2, ui->btnRxAntenna3, ui->btnRxAntenna4,
-                        ui->btnRxAntenna5, ui->btnRxAntenna6, ui->btnRxAntenna7, ui->btnRxAntenna8})
+    for (TBCPanel *t : {ui->btnRxAntenna1, ui->btnRxAntenna2, ui->btnRxAntenna3, ui->btnRxAntenna4, ui->btnRxAntenna5,
+                        ui->btnRxAntenna6, ui->btnRxAntenna7, ui->btnRxAntenna8})
         bind(t, &TfmMain::btnRxAntenna1Click);
     bind(ui->btnSwitchAddr, &TfmMain::btnSwitchAddrClick);
     bind(ui->btnRelayAddr, &TfmMain::btnRelayAddrClick);
@@ -94,9 +95,9 @@ void TfmMain::ConnectHandlers()
         bind(t, &TfmMain::btnCTJT2TopClick);
     for (TBCPanel *t : {ui->btnDVEast, ui->btnDVWest, ui->btnDVBroad})
         bind(t, &TfmMain::btnDVWestClick);
-    for (TBCPanel *t : {ui->btnSalNorthEast, ui->btnSalEast, ui->btnSalSouthEast, ui->btnSalSouth,
-                        ui->btnSalSouthWest, ui->btnSalWest, ui->btnSalNorthWest, ui->btnSalNorth, ui->btnSalUni,
-                        ui->btnSalBi, ui->btnSalFlip})
+    for (TBCPanel *t :
+         {ui->btnSalNorthEast, ui->btnSalEast, ui->btnSalSouthEast, ui->btnSalSouth, ui->btnSalSouthWest,
+          ui->btnSalWest, ui->btnSalNorthWest, ui->btnSalNorth, ui->btnSalUni, ui->btnSalBi, ui->btnSalFlip})
         bind(t, &TfmMain::btnSAalLeftClick);
 
     connect(&Timer1, &QTimer::timeout, this, &TfmMain::Timer1Timer);
@@ -120,9 +121,8 @@ void TfmMain::FormCreate()
         pal.setColor(QPalette::WindowText, ToQColor(PanelText));
         setPalette(pal);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->gbAntennas, ui->SalPanel, ui->FourSquarePanel,
-                                                       ui->RxPanel, ui->JT2Panel, ui->JT3Panel, ui->BandPanel,
-                                                       ui->DVPanel})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->gbAntennas, ui->SalPanel, ui->FourSquarePanel, ui->RxPanel,
+                                                       ui->JT2Panel, ui->JT3Panel, ui->BandPanel, ui->DVPanel})
         PaintDark(w);
     // Not named for the dark look, but left in the light default they would
     // stand out as the only pale boxes of the window.
@@ -132,16 +132,15 @@ void TfmMain::FormCreate()
 
     resize(1024, 550);
 
-    BandBtn = {{ui->btn160, ui->btn80, ui->btn75, ui->btn60, ui->btn40, ui->btn30, ui->btn20, ui->btn17,
-                ui->btn15, ui->btn12, ui->btn10, ui->btn6}};
-    AntBtn = {{ui->btnAntenna1, ui->btnAntenna2, ui->btnAntenna3, ui->btnAntenna4, ui->btnAntenna5,
-               ui->btnAntenna6, ui->btnAntenna7, ui->btnAntenna8}};
+    BandBtn = {{ui->btn160, ui->btn80, ui->btn75, ui->btn60, ui->btn40, ui->btn30, ui->btn20, ui->btn17, ui->btn15,
+                ui->btn12, ui->btn10, ui->btn6}};
+    AntBtn = {{ui->btnAntenna1, ui->btnAntenna2, ui->btnAntenna3, ui->btnAntenna4, ui->btnAntenna5, ui->btnAntenna6,
+               ui->btnAntenna7, ui->btnAntenna8}};
     RxAntBtn = {{ui->btnRxAntenna1, ui->btnRxAntenna2, ui->btnRxAntenna3, ui->btnRxAntenna4, ui->btnRxAntenna5,
                  ui->btnRxAntenna6, ui->btnRxAntenna7, ui->btnRxAntenna8}};
     SalDirBtn = {{ui->btnSalNorthEast, ui->btnSalEast, ui->btnSalSouthEast, ui->btnSalSouth, ui->btnSalSouthWest,
                   ui->btnSalWest, ui->btnSalNorthWest, ui->btnSalNorth}};
-    LedAnt = {{ui->ledAnt1, ui->ledAnt2, ui->ledAnt3, ui->ledAnt4, ui->ledAnt5, ui->ledAnt6, ui->ledAnt7,
-               ui->ledAnt8}};
+    LedAnt = {{ui->ledAnt1, ui->ledAnt2, ui->ledAnt3, ui->ledAnt4, ui->ledAnt5, ui->ledAnt6, ui->ledAnt7, ui->ledAnt8}};
     RadioBtn = {{ui->btnRadio1, ui->btnRadio2, ui->btnRadio3, ui->btnRadio4}};
     PresetBtn = {{ui->btnPreset1, ui->btnPreset2, ui->btnPreset3, ui->btnPreset4, ui->btnPreset5, ui->btnPreset6,
                   ui->btnPreset7, ui->btnPreset8}};
@@ -186,13 +185,13 @@ void TfmMain::FormCreate()
     ClearRxButtons();
     ClearPresetButtons();
 
-    for (TBCPanel *t : {ui->btnSalUni, ui->btnSalBi, ui->btnSalFlip, ui->btnMultiSelect, ui->btnPresets,
-                        ui->btnRelayAddr})
+    for (TBCPanel *t :
+         {ui->btnSalUni, ui->btnSalBi, ui->btnSalFlip, ui->btnMultiSelect, ui->btnPresets, ui->btnRelayAddr})
         SetScheme(t, SchemeNormal);
     SetScheme(ui->btnSwitchAddr, SchemeSkyBlue);
 
-    for (QGroupBox *g : {ui->gbAntennas, ui->SalPanel, ui->FourSquarePanel, ui->JT2Panel, ui->JT3Panel,
-                         ui->DVPanel, ui->CTFourSquarePanel, ui->CTJT2Panel, ui->RxPanel, ui->PresetPanel})
+    for (QGroupBox *g : {ui->gbAntennas, ui->SalPanel, ui->FourSquarePanel, ui->JT2Panel, ui->JT3Panel, ui->DVPanel,
+                         ui->CTFourSquarePanel, ui->CTJT2Panel, ui->RxPanel, ui->PresetPanel})
         StyleGroupBox(g);
 
     btnRadio1Click(ui->btnRadio1);
@@ -242,7 +241,12 @@ void TfmMain::LoadSettings()
     ui->gbAntennas->setTitle(MacroMode ? "Macros" : "Main Antennas    (Hold to set name)");
     ShowSwitchCaption();
     ShowRelayCaption();
-    ShowAntennaNames(CurrentSwitch);
+    // In Macro mode the tiles stand for macros; the switch's antenna names
+    // would mislabel them until the next band change.
+    if (MacroMode)
+        ShowMacroNames();
+    else
+        ShowAntennaNames(CurrentSwitch);
 }
 
 void TfmMain::BtnSetupClick()
@@ -265,17 +269,6 @@ void TfmMain::FormCloseQuery(bool &canClose)
         ini.WriteInteger("Main", "CurrentRelay", CurrentRelay);
     }
     canClose = true;
-}
-
-void TfmMain::keyPressEvent(QKeyEvent *e)
-{
-    // A dialog ends on Escape; the main window must not end the program on
-    // a stray key.
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    TForm::keyPressEvent(e);
 }
 
 void TfmMain::HandlePacket(TNetPacket packet)

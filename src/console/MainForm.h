@@ -10,7 +10,6 @@ class TfmMain;
 class TBCPanel;
 class TLed;
 class QGroupBox;
-class QKeyEvent;
 
 // One radio as the console sees it.
 struct TRadioState {
@@ -169,12 +168,12 @@ public:
 
     // --- controller panels ---
     int JT2Unit = 0, JT3Unit = 0, FourSquareUnit = 0, CTJT2Unit = 0, CTFourSquareUnit = 0, DVUnit = 0;
-    TArray<std::uint16_t, 1, 4> JT2Status{}, JT3Status{}, FourSquareStatus{}, CTJT2Status{},
-        CTFourSquareStatus{}, DVStatus{};
-    TArray<std::int32_t, 1, 4> JT2Timeout{}, JT3Timeout{}, FourSquareTimeout{}, CTJT2Timeout{},
-        CTFourSquareTimeout{}, DVTimeout{};
-    TArray<std::int32_t, 1, 4> JT2Request{}, JT3Request{}, FourSquareRequest{}, CTJT2Request{},
-        CTFourSquareRequest{}, DVRequest{};
+    TArray<std::uint16_t, 1, 4> JT2Status{}, JT3Status{}, FourSquareStatus{}, CTJT2Status{}, CTFourSquareStatus{},
+        DVStatus{};
+    TArray<std::int32_t, 1, 4> JT2Timeout{}, JT3Timeout{}, FourSquareTimeout{}, CTJT2Timeout{}, CTFourSquareTimeout{},
+        DVTimeout{};
+    TArray<std::int32_t, 1, 4> JT2Request{}, JT3Request{}, FourSquareRequest{}, CTJT2Request{}, CTFourSquareRequest{},
+        DVRequest{};
     bool JT2Lit = false, JT3Lit = false, FourSquareLit = false, CTJT2Lit = false, CTFourSquareLit = false,
          DVLit = false;
     int JT2RefreshCountdown = 0;
@@ -186,15 +185,14 @@ public:
 
     QTimer Timer1;
 
-protected:
-    // The main window only closes through its close box (or Terminate).
-    void keyPressEvent(QKeyEvent *e) override;
-
 private:
     // Binds every control's events to its handler; the one place they meet.
     void ConnectHandlers();
     // The controller panel of a controller kind 1 to 8, else nullptr.
     QGroupBox *PanelOfKind(int kind) const;
+    // Relabels the antenna tiles with the macro names of the current radio's
+    // band, as ShowAntennaNames does with a switch's names.
+    void ShowMacroNames();
     // Places the panel of one controller of the current entry in a column.
     void PlaceController(int kind, int unit, int column);
 

@@ -1,7 +1,7 @@
 // The operator's actions on the main window: radio, Auto, band, antenna or
 // macro, multi-select, presets, receive antennas and the bottom row.
-#include "console/MainForm.h"
 #include "app/Forms.h"
+#include "console/MainForm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "prompts/Keyboard.h"
@@ -108,8 +108,7 @@ void TfmMain::btnMacroClick(QObject *sender)
     // A held tile names the antenna. Names exist for switches 1 to 5 only.
     if (!MacroMode && HoldCounter == 0 && AntennaNames.InRange(CurrentSwitch) && fmKeyboard) {
         const int sw = CurrentSwitch;
-        fmKeyboard->AskName("switch #" + QString::number(sw) + " - Antenna #" + QString::number(n),
-                            tile->Caption());
+        fmKeyboard->AskName("switch #" + QString::number(sw) + " - Antenna #" + QString::number(n), tile->Caption());
         if (fmKeyboard->ModalResult() == mrOk) {
             {
                 TIniFile ini(IniFileName);

@@ -1,31 +1,440 @@
 #include "link/Comm.h"
+#include "app/Forms.h"
+#include "console/MainForm.h"
 #include "link/Codec.h"
+#include "platform/TBCPanel.h"
+#include "platform/TIniFile.h"
+#include "platform/TLed.h"
 #include "ui_TfmComm.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// The settings file. The main window sets IniFileName first thing at start;
+// a link window built on its own (tests) falls back to the same rule.
+QString SettingsPath()
+{
+    if (!IniFileName.isEmpty())
+        return IniFileName;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.absolutePath() + "/" + exe.completeBaseName() + ".ini";
+}
+
+// How long one try of a reply wait may last by the clock. The ticks of
+// Timer1 normally end it; this bound ends it when the timer is stopped
+// (window closed, program closing) or starved by a busy event queue.
+qint64 TryTimeLimitMs(bool timerRunning)
+{
+    const qint64 ticks = qint64(TfmComm::AckTicks) * TfmComm::TickMs;
+    return timerRunning ? ticks + 2 * TfmComm::TickMs : ticks;
+}
+
+constexpr int WaitSliceMs = 5;
+constexpr const char *DisableEntry = "Disable";
+
+} // namespace
 
 TfmComm::TfmComm(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmComm>())
 {
     ui->setupUi(this);
-    FSerial = CreateSystemSerialPort(this);
+    // A dialog border without the title bar's buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setColor(0x333333);
+    QPalette pal = ui->lblPort->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(0x90F0F0));
+    ui->lblPort->setPalette(pal);
+
+    Timer1.setInterval(TickMs);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    RxBuf = QByteArray(RingStartSize, '\0');
+    LinkPacket = Codec::LinkStatePacket(lsDisconnected);
+
+    ConnectHandlers();
+    AttachPort(CreateSystemSerialPort(this));
 }
 
 TfmComm::~TfmComm() = default;
 
-void TfmComm::SetSerialPort(TSerialPort *port)
+void TfmComm::ConnectHandlers()
 {
-    if (FSerial)
-        FSerial->deleteLater();
-    FSerial = port;
-    FSerial->setParent(this);
+    connect(&Timer1, &QTimer::timeout, this, &TfmComm::Timer1Timer);
+    connect(ui->ComListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { ComListBoxClick(); });
+    connect(ui->btnApply, &QPushButton::clicked, this, [this]() { ComListBoxClick(); });
+    connect(ui->btnClose, &QPushButton::clicked, this, [this]() {
+        setModalResult(mrClose);
+        Close();
+    });
+    connect(ui->udUpDown, &TUpDown::OnClick, this, &TfmComm::udUpDownClick);
+    connect(ui->btnLegacy, &TBCPanel::OnClick, this, [this](TBCPanel *) { btnLegacyClick(); });
 }
 
-void TfmComm::SendCommand(std::uint8_t address, std::uint8_t command, const QByteArray &data, std::uint8_t)
+void TfmComm::AttachPort(TSerialPort *port)
 {
-    if (FSerial && FSerial->Active())
-        FSerial->WriteData(Codec::BuildFrame(address, command, data));
+    FSerial = port;
+    FSerial->setParent(this);
+    connect(FSerial, &TSerialPort::OnRxData, this, &TfmComm::SerialRxData);
+}
+
+void TfmComm::SetSerialPort(TSerialPort *port)
+{
+    if (FSerial) {
+        disconnect(FSerial, nullptr, this, nullptr);
+        FSerial->Close();
+        FSerial->deleteLater();
+    }
+    AttachPort(port);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, port choice, closing
+
+void TfmComm::FormCreate()
+{
+    ScaleBy(ScalePercent);
+    RefreshPortList();
+    FillComListBox(false); // the first tick adds "Disable"
+
+    LinkPacket = Codec::LinkStatePacket(lsDisconnected);
+    SetLinkState(lsDisconnected);
+
+    QString usbPort;
+    {
+        TIniFile ini(SettingsPath());
+        Legacy = ini.ReadBool("Comm", "Legacy", false);
+        usbPort = ini.ReadString("Comm", "UsbPort", "");
+    }
+    SetScheme(ui->btnLegacy, Legacy ? SchemeOrange : SchemeNormal);
+
+    // A saved port that does not open stays saved for the next start.
+    if (!usbPort.isEmpty() && OpenPort(usbPort)) {
+        ui->lblPort->setText("Using " + usbPort);
+        SetLinkState(lsConnecting);
+        LinkTimeout = LinkTimeoutTicks;
+    }
+    Timer1.start();
+}
+
+bool TfmComm::OpenPort(const QString &device)
+{
+    FSerial->Device = device;
+    FSerial->BaudRate = Legacy ? 9600 : 57600;
+    if (FSerial->Open())
+        return true;
+    std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
+                 qPrintable(FSerial->ErrorString()));
+    return false;
+}
+
+void TfmComm::ComListBoxClick()
+{
+    SetLinkState(lsDisconnected);
+    FSerial->Close();
+    QElapsedTimer closing;
+    closing.start();
+    while (FSerial->Active() && closing.elapsed() < 1000)
+        QCoreApplication::processEvents();
+
+    QString port;
+    const int row = ui->ComListBox->currentRow();
+    if (row >= 0 && ui->ComListBox->item(row)->text() != DisableEntry) {
+        port = ui->ComListBox->item(row)->text();
+        if (OpenPort(port)) {
+            ui->lblPort->setText("Using " + port);
+            SetLinkState(lsConnecting);
+            LinkTimeout = LinkTimeoutTicks;
+        } else {
+            port.clear();
+        }
+    }
+
+    TIniFile ini(SettingsPath());
+    ini.WriteString("Comm", "UsbPort", port);
+}
+
+void TfmComm::FormShow()
+{
+    CentreOver(fmMain);
+}
+
+void TfmComm::FormCloseQuery(bool &canClose)
+{
+    // Closing this window only hides it. The link goes on: the operator
+    // picks a port here and closes the window, and the station has to stay
+    // connected after that. The main window ends the link (CloseLink).
+    canClose = true;
 }
 
 void TfmComm::CloseLink()
 {
-    if (FSerial)
+    FSerial->Close();
+    Timer1.stop();
+}
+
+void TfmComm::udUpDownClick(TUpDown *, TUDBtnType button)
+{
+    ListBoxStep(ui->ComListBox, button);
+}
+
+void TfmComm::btnLegacyClick()
+{
+    // The Legacy setting is read from the settings file only.
+}
+
+// ---------------------------------------------------------------------------
+// Port list and timer
+
+void TfmComm::RefreshPortList()
+{
+    PortList = PortLister ? PortLister() : ListSerialPorts();
+}
+
+void TfmComm::FillComListBox(bool withDisable)
+{
+    ui->ComListBox->clear();
+    if (withDisable)
+        ui->ComListBox->addItem(DisableEntry);
+    ui->ComListBox->addItems(PortList);
+}
+
+void TfmComm::Timer1Timer()
+{
+    RefreshPortList();
+    if (ui->ComListBox->count() != PortList.size() + 1)
+        FillComListBox(true);
+
+    if (AckWait > 0)
+        --AckWait;
+
+    if (LinkTimeout > 0)
+        --LinkTimeout;
+    else
+        SetLinkState(lsDisconnected);
+
+    if (KeepAliveCountdown > 0) {
+        --KeepAliveCountdown;
+    } else {
+        KeepAliveCountdown = KeepAliveReload;
+        WriteFrame(Codec::KeepAliveFrame());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Link state
+
+void TfmComm::SetLinkState(TLinkState state)
+{
+    LinkState = state;
+    switch (state) {
+    case lsConnecting:
+        ui->ledComm->setColor(0x90F0F0);
+        ui->ledComm->setCaption("Connecting...");
+        break;
+    case lsConnected:
+        ui->ledComm->setColor(0xA0E0A0);
+        ui->ledComm->setCaption("Connected");
+        break;
+    default:
+        ui->ledComm->setColor(0x0000FF);
+        ui->ledComm->setCaption("Disconected");
+        break;
+    }
+    if (LinkPacket.Data.isEmpty())
+        LinkPacket.Data = QByteArray(1, '\0');
+    LinkPacket.Data[0] = char(state);
+    DeliverPacket(LinkPacket);
+}
+
+void TfmComm::DeliverPacket(const TNetPacket &packet)
+{
+    // Packets are handed on from event handlers (data, timer, clicks); an
+    // exception must not travel back into the event loop. It is reported and
+    // the next line is handled as usual.
+    try {
+        if (PacketSink)
+            PacketSink(packet);
+        else if (fmMain)
+            fmMain->HandlePacket(packet);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvenar: handling packet %02X from %02X failed: %s\n", packet.Cmd, packet.Source,
+                     e.what());
+    } catch (...) {
+        std::fprintf(stderr, "tolvenar: handling packet %02X from %02X failed\n", packet.Cmd, packet.Source);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+void TfmComm::WriteFrame(const QByteArray &frame)
+{
+    if (!FSerial->Active())
+        return;
+    if (!FSerial->WriteData(frame)) {
+        std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n", qPrintable(FSerial->Device),
+                     qPrintable(FSerial->ErrorString()));
         FSerial->Close();
+    }
+}
+
+void TfmComm::SendCommand(std::uint8_t address, std::uint8_t command, const QByteArray &data, std::uint8_t awaitReply)
+{
+    const QByteArray frame = Codec::BuildFrame(address, command, data);
+    if (address == BroadcastAddress || awaitReply == 0) {
+        WriteFrame(frame);
+        return;
+    }
+
+    // One awaited reply at a time: a send that starts inside this wait takes
+    // the fields over and clears PendingAck when it ends, which ends this
+    // wait as well.
+    PendingAck = awaitReply;
+    RetryCount = 0;
+    do {
+        ++RetryCount;
+        WriteFrame(frame);
+        AckWait = AckTicks;
+        WaitForReply();
+    } while (RetryCount < MaxTries && PendingAck != 0 && AppReady);
+    PendingAck = 0;
+}
+
+void TfmComm::WaitForReply()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto waiting = [this]() { return AckWait > 0 && PendingAck != 0 && AppReady; };
+    while (waiting()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Inside the data handler the port raises no further data events,
+        // so the wait reads the port itself.
+        ReceiveWaiting();
+        if (!waiting())
+            break;
+        if (clock.elapsed() >= TryTimeLimitMs(Timer1.isActive())) {
+            AckWait = 0;
+            break;
+        }
+        if (!(FSerial->Active() && FSerial->WaitForData(WaitSliceMs)))
+            QThread::msleep(1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+void TfmComm::SerialRxData()
+{
+    ReceiveWaiting();
+}
+
+void TfmComm::ReceiveWaiting()
+{
+    if (!FSerial->Active())
+        return;
+    const QByteArray bytes = FSerial->ReadData();
+    if (bytes.isEmpty())
+        return;
+    StoreBytes(bytes);
+    DrainRing();
+}
+
+void TfmComm::StoreBytes(const QByteArray &bytes)
+{
+    const int size = int(RxBuf.size());
+    if (RxCount == 0 && size > RingStartSize) {
+        // Back to the normal size once a flood has been read.
+        RxBuf = QByteArray(RingStartSize, '\0');
+        RxHead = RxTail = 0;
+    }
+    const int needed = RxCount + int(bytes.size());
+    if (needed > RxBuf.size()) {
+        int capacity = int(RxBuf.size());
+        while (capacity < needed)
+            capacity *= 2;
+        QByteArray grown(capacity, '\0');
+        for (int i = 0; i < RxCount; ++i)
+            grown[i] = RxBuf[(RxTail + i) % RxBuf.size()];
+        RxBuf = grown;
+        RxTail = 0;
+        RxHead = RxCount;
+    }
+    for (char b : bytes) {
+        RxBuf[RxHead] = b;
+        RxHead = (RxHead + 1) % int(RxBuf.size());
+        ++RxCount;
+    }
+}
+
+void TfmComm::DrainRing()
+{
+    // A line handler may wait for a reply and so run this loop again, nested;
+    // the ring indices are members, so every byte is still taken once and in
+    // order, and the size is read afresh because a nested store may grow it.
+    while (RxCount > 0) {
+        const auto b = std::uint8_t(RxBuf[RxTail]);
+        RxTail = (RxTail + 1) % int(RxBuf.size());
+        --RxCount;
+        if (b == 0x0D) {
+            // Take the line out before handling it: bytes that arrive during
+            // a nested wait start a line of their own.
+            QByteArray line;
+            line.swap(RxLine);
+            if (FDiscardingLine) {
+                FDiscardingLine = false;
+                continue;
+            }
+            HandleLine(line);
+        } else if (b >= 0x1F && b <= 0x7F) {
+            if (FDiscardingLine)
+                continue;
+            if (RxLine.size() >= MaxLineLength) {
+                std::fprintf(stderr, "tolvenar: dropped a received line of more than %d characters\n", MaxLineLength);
+                RxLine.clear();
+                FDiscardingLine = true;
+                continue;
+            }
+            RxLine.append(char(b));
+        }
+    }
+}
+
+void TfmComm::HandleLine(const QByteArray &line)
+{
+    if (line == Codec::KeepAliveAnswer) {
+        LinkTimeout = LinkTimeoutTicks;
+        SetLinkState(lsConnected);
+        return;
+    }
+    try {
+        ParseFrame(line);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvenar: received line dropped: %s\n", e.what());
+    }
+}
+
+void TfmComm::ParseFrame(const QByteArray &line)
+{
+    const std::optional<TNetPacket> packet = Codec::ParseLine(line);
+    if (!packet)
+        return;
+    if (PendingAck == packet->Cmd)
+        PendingAck = 0;
+    DeliverPacket(*packet);
+}
+
+std::uint8_t TfmComm::HexToByte(const QByteArray &text)
+{
+    return Codec::HexToByte(text);
+}
+
+std::uint8_t TfmComm::HexPairToByte(char high, char low)
+{
+    return Codec::HexPairToByte(high, low);
 }

@@ -1,13 +1,22 @@
 #pragma once
 #include "platform/SerialPort.h"
 #include "platform/TForm.h"
+#include "platform/TUpDown.h"
 #include "shared/Global.h"
+#include <QByteArray>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TfmComm;
 }
 
+// The link window: owns the one serial port to the device bus, cuts the
+// received bytes into lines, answers nothing itself but keeps the link alive,
+// hands every packet to the main window and sends requests with their reply
+// waits. Shown without being modal from the setup menu.
 class TfmComm : public TForm
 {
     Q_OBJECT
@@ -15,17 +24,93 @@ public:
     explicit TfmComm(QWidget *parent = nullptr);
     ~TfmComm() override;
 
+    std::unique_ptr<Ui::TfmComm> ui;
+
+    // --- offered to the rest of the program ---
+
     // The one way to send a request to a device. awaitReply is the command
-    // byte of the reply to wait for, 0 for none.
+    // byte of the reply to wait for, 0 for none. A wait makes up to four
+    // tries of eight link ticks each and pumps the event queue meanwhile.
     void SendCommand(std::uint8_t address, std::uint8_t command, const QByteArray &data, std::uint8_t awaitReply);
+    // Closes the port and stops the link timer (main window's close).
     void CloseLink();
+    // Stores, shows and reports the link state (reported on every call).
+    void SetLinkState(TLinkState state);
 
     // Replaces the serial port (tests use a recording port); takes ownership.
     void SetSerialPort(TSerialPort *port);
     TSerialPort *Serial() const { return FSerial; }
 
-    std::unique_ptr<Ui::TfmComm> ui;
+    // --- window events ---
+    void FormCreate() override;
+    void FormShow() override;
+    void FormCloseQuery(bool &canClose) override;
+    void ComListBoxClick();
+    void SerialRxData();
+    void Timer1Timer();
+    void udUpDownClick(TUpDown *sender, TUDBtnType button);
+    void btnLegacyClick();
+
+    // --- lines and frames ---
+    // One received line without its carriage return: a packet ends the
+    // matching reply wait and goes to the main window; anything else is
+    // dropped.
+    void ParseFrame(const QByteArray &line);
+    static std::uint8_t HexToByte(const QByteArray &text);
+    static std::uint8_t HexPairToByte(char high, char low);
+    void RefreshPortList();
+
+    // --- seams for tests ---
+    // Where packets go. Empty (the normal case): fmMain->HandlePacket.
+    // Tests set it to watch exactly what the link hands on.
+    std::function<void(const TNetPacket &)> PacketSink;
+    // Where the device list comes from. Empty: ListSerialPorts().
+    std::function<QStringList()> PortLister;
+
+    // --- timing, in ticks of Timer1 ---
+    static constexpr int TickMs = 50;
+    static constexpr int AckTicks = 8;
+    static constexpr int MaxTries = 4;
+    static constexpr int KeepAliveReload = 45; // a keep-alive every 46 ticks
+    static constexpr int LinkTimeoutTicks = 300;
+    // Longer lines without a carriage return are garbage; they are dropped
+    // up to the next carriage return so the line cannot grow without bound.
+    static constexpr int MaxLineLength = 4096;
+    static constexpr int RingStartSize = 256;
+
+    // --- link state (window-owned for the whole run) ---
+    QStringList PortList;
+    // Receive ring. It starts at 256 bytes and doubles when a batch would
+    // not fit, so no byte that has not been read is ever overwritten.
+    QByteArray RxBuf;
+    int RxHead = 0;
+    int RxTail = 0;
+    int RxCount = 0;
+    QByteArray RxLine;
+    TLinkState LinkState = lsDisconnected;
+    std::int32_t PendingAck = 0;
+    std::int32_t RetryCount = 0;
+    std::int32_t AckWait = 0;
+    std::int32_t KeepAliveCountdown = 0;
+    std::int32_t LinkTimeout = 0;
+    TNetPacket LinkPacket;
+    bool Legacy = false;
+
+    QTimer Timer1;
 
 private:
+    void ConnectHandlers();
+    void AttachPort(TSerialPort *port);
+    bool OpenPort(const QString &device);
+    void WriteFrame(const QByteArray &frame);
+    void WaitForReply();
+    void ReceiveWaiting();
+    void StoreBytes(const QByteArray &bytes);
+    void DrainRing();
+    void HandleLine(const QByteArray &line);
+    void DeliverPacket(const TNetPacket &packet);
+    void FillComListBox(bool withDisable);
+
     TSerialPort *FSerial = nullptr;
+    bool FDiscardingLine = false;
 };

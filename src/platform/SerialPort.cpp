@@ -1,27 +1,249 @@
 #include "platform/SerialPort.h"
+#include "platform/SerialPortScan.h"
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// Stand-in until the serial layer lands: a port that never opens.
 namespace {
-class TNullPort : public TSerialPort
+
+// Names compare with their digit runs taken as numbers.
+bool NaturalLess(const QString &a, const QString &b)
 {
-public:
-    using TSerialPort::TSerialPort;
-    bool Open() override { return false; }
-    void Close() override {}
-    bool Active() const override { return false; }
-    bool WriteData(const QByteArray &) override { return false; }
-    QByteArray ReadData() override { return {}; }
-    bool WaitForData(int) override { return false; }
-    QString ErrorString() const override { return "not available"; }
-};
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            const QString na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
+            // Equal-length digit runs compare as text; a longer run (without
+            // leading zeros to care about here) is the bigger number.
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) < (b.size() - j);
+}
+
+// On-board UART names are created for every possible port; only those with
+// a device and a known UART type stand for real hardware.
+bool HasUartBehind(const QString &sysRoot, const QString &name)
+{
+    const QString node = sysRoot + "/class/tty/" + name;
+    if (!QFileInfo::exists(node + "/device"))
+        return false;
+    QFile type(node + "/type");
+    if (!type.open(QIODevice::ReadOnly))
+        return true; // not a serial-core port; the device link is enough
+    bool ok = false;
+    const int value = type.readAll().trimmed().toInt(&ok);
+    return !ok || value != 0;
+}
+
 } // namespace
+
+QStringList ListSerialPortsIn(const QString &devRoot, const QString &sysRoot)
+{
+    struct Family {
+        const char *Prefix;
+        bool OnBoard;
+    };
+    static const Family Families[] = {
+        {"rfcomm", false}, {"ttyUSB", false}, {"ttyS", true}, {"ttyACM", false}, {"ttyAM", true},
+    };
+
+    const QDir dev(devRoot);
+    const QStringList names = dev.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    QStringList result;
+    for (const Family &family : Families) {
+        QStringList found;
+        for (const QString &name : names) {
+            if (!name.startsWith(QLatin1String(family.Prefix)))
+                continue;
+            if (family.OnBoard && !HasUartBehind(sysRoot, name))
+                continue;
+            found.append(name);
+        }
+        std::sort(found.begin(), found.end(), NaturalLess);
+        for (const QString &name : found)
+            result.append(dev.absoluteFilePath(name));
+    }
+    return result;
+}
+
+QString PermissionHint(const QString &device)
+{
+    struct stat st {
+    };
+    const QByteArray path = QFile::encodeName(device);
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    // The effective ids are the ones open() is checked against.
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0)
+        return QStringLiteral("the device may be in use by another program");
+    QString group = QString::number(st.st_gid);
+    if (const struct group *g = ::getgrgid(st.st_gid))
+        group = QString::fromLocal8Bit(g->gr_name);
+    return QStringLiteral("the user must be a member of the group \"%1\" that owns %2").arg(group, device);
+}
 
 QStringList ListSerialPorts()
 {
-    return {};
+    return ListSerialPortsIn(QStringLiteral("/dev"), QStringLiteral("/sys"));
 }
+
+namespace {
+
+class TSystemSerialPort : public TSerialPort
+{
+public:
+    explicit TSystemSerialPort(QObject *parent) : TSerialPort(parent), FPort(this)
+    {
+        connect(&FPort, &QSerialPort::readyRead, this, &TSerialPort::OnRxData);
+        connect(&FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { PortError(e); });
+    }
+
+    bool Open() override
+    {
+        if (FPort.isOpen())
+            FPort.close();
+        FError.clear();
+        FPort.setPortName(Device);
+        FPort.setBaudRate(BaudRate);
+        FPort.setDataBits(QSerialPort::Data8);
+        FPort.setParity(QSerialPort::NoParity);
+        FPort.setStopBits(QSerialPort::OneStop);
+        FPort.setFlowControl(QSerialPort::NoFlowControl);
+        if (FPort.open(QIODevice::ReadWrite)) {
+            WatchForHangUp();
+            return true;
+        }
+        FError = FPort.errorString();
+        if (FPort.error() == QSerialPort::PermissionError) {
+            const QString hint = PermissionHint(Device);
+            if (!hint.isEmpty())
+                FError += "; " + hint;
+        }
+        return false;
+    }
+
+    void Close() override
+    {
+        if (FPort.isOpen())
+            FPort.close();
+    }
+
+    bool Active() const override { return FPort.isOpen(); }
+
+    bool WriteData(const QByteArray &bytes) override
+    {
+        if (!FPort.isOpen())
+            return false;
+        FPort.clearError();
+        if (FPort.write(bytes) != bytes.size())
+            return false;
+        // Hand the bytes to the device now rather than on the next pass of
+        // the event loop, so a failure shows at once.
+        FPort.flush();
+        const auto e = FPort.error();
+        return e != QSerialPort::WriteError && e != QSerialPort::ResourceError;
+    }
+
+    QByteArray ReadData() override
+    {
+        if (!FPort.isOpen())
+            return {};
+        return FPort.readAll();
+    }
+
+    bool WaitForData(int msecs) override
+    {
+        if (!FPort.isOpen())
+            return false;
+        if (FPort.bytesAvailable() > 0)
+            return true;
+        // Polls the device itself, so it works while the readyRead handler
+        // runs (QSerialPort does not raise readyRead again from inside it).
+        return FPort.waitForReadyRead(msecs);
+    }
+
+    QString ErrorString() const override { return FError.isEmpty() ? FPort.errorString() : FError; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A device that goes away hangs the line up. Reads then return end
+        // of file, which QSerialPort takes as "no data" without an error,
+        // and its read notifier fires on every pass of the event loop; the
+        // port has to be closed here.
+        if (event->type() == QEvent::SockAct && FPort.isOpen()) {
+            pollfd p{int(FPort.handle()), POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                Lost(QStringLiteral("the line was hung up"));
+        }
+        return TSerialPort::eventFilter(watched, event);
+    }
+
+private:
+    void WatchForHangUp()
+    {
+        // QSerialPort's notifiers are its children and exist once it is open.
+        for (QSocketNotifier *n : FPort.findChildren<QSocketNotifier *>())
+            n->installEventFilter(this);
+    }
+
+    void PortError(QSerialPort::SerialPortError e)
+    {
+        if (e == QSerialPort::ResourceError)
+            Lost(FPort.errorString());
+    }
+
+    void Lost(const QString &why)
+    {
+        if (FClosePending)
+            return;
+        // The device went away (unplugged, or the far end of a pty closed).
+        // Close the port after QSerialPort has left the code that noticed.
+        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(Device), qPrintable(why));
+        FClosePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                FClosePending = false;
+                Close();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QSerialPort FPort;
+    QString FError;
+    bool FClosePending = false;
+};
+
+} // namespace
 
 TSerialPort *CreateSystemSerialPort(QObject *parent)
 {
-    return new TNullPort(parent);
+    return new TSystemSerialPort(parent);
 }

@@ -7,6 +7,8 @@ namespace Ui {
 class TfmInput;
 }
 
+// The plain text-input box behind the name prompt when there is no touch
+// screen.
 class TfmInput : public TForm
 {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
     ~TfmInput() override;
     void Execute(const QString &prompt, const QString &text, int maxLength);
     QString GetText() const;
+
+    void FormShow() override;
+    void FormActivate() override;
 
     std::unique_ptr<Ui::TfmInput> ui;
 };

@@ -1,0 +1,280 @@
+#include "devsim/PtyBus.h"
+#include "devsim/SimDevices.h"
+#include <QSocketNotifier>
+#include <QtTest/QTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <random>
+#include <unistd.h>
+
+namespace DevSim {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ReadPair(const QByteArray &text, qsizetype at, std::uint8_t &value)
+{
+    if (at + 1 >= text.size())
+        return false;
+    const int hi = HexValue(text[at]), lo = HexValue(text[at + 1]);
+    if (hi < 0 || lo < 0)
+        return false;
+    value = std::uint8_t(hi * 16 + lo);
+    return true;
+}
+
+void AppendPair(QByteArray &out, std::uint8_t value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.append(digits[value >> 4]);
+    out.append(digits[value & 15]);
+}
+
+} // namespace
+
+TRequest ParseRequest(const QByteArray &line)
+{
+    // Strict on purpose: the simulator checks the program's frames, it does
+    // not forgive them.
+    TRequest r;
+    if (line.size() < 9 || !line.startsWith("[R") || line[4] != 'T' || line[7] != 'H' || !line.endsWith(']'))
+        return r;
+    if (!ReadPair(line, 2, r.Address) || !ReadPair(line, 5, r.Command))
+        return r;
+    const qsizetype end = line.size() - 1;
+    if ((end - 8) % 2 != 0)
+        return r;
+    for (qsizetype i = 8; i < end; i += 2) {
+        std::uint8_t b = 0;
+        if (!ReadPair(line, i, b))
+            return r;
+        r.Data.append(char(b));
+    }
+    r.Valid = true;
+    return r;
+}
+
+QByteArray ReplyLine(std::uint8_t cmd, std::uint8_t dest, std::uint8_t source, std::uint8_t chan,
+                     const QByteArray &data)
+{
+    QByteArray line("[T");
+    AppendPair(line, cmd);
+    line.append('R');
+    AppendPair(line, dest);
+    AppendPair(line, source);
+    line.append('H');
+    AppendPair(line, chan);
+    line.append('M');
+    for (char b : data)
+        AppendPair(line, std::uint8_t(b));
+    line.append(']');
+    return line;
+}
+
+TPtyBus::TPtyBus(QObject *parent) : QObject(parent)
+{
+    FClock.start();
+    termios tio{};
+    ::cfmakeraw(&tio);
+    // A speed the program never uses, so that its own setting shows.
+    ::cfsetspeed(&tio, B1200);
+    // Raw from the start: no echo and no CR/LF translation even before the
+    // program has opened the port and set its own line settings.
+    if (::openpty(&FMaster, &FSlave, nullptr, &tio, nullptr) != 0) {
+        FMaster = FSlave = -1;
+        return;
+    }
+    char name[256] = {};
+    if (::ptsname_r(FMaster, name, sizeof name) == 0)
+        FSlavePath = QString::fromLocal8Bit(name);
+    // A started program must not inherit either side, or the line would not
+    // go away with Vanish().
+    ::fcntl(FMaster, F_SETFD, FD_CLOEXEC);
+    ::fcntl(FSlave, F_SETFD, FD_CLOEXEC);
+    ::fcntl(FMaster, F_SETFL, ::fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+    // The slave stays open here so that the master does not see a hang-up
+    // before the program opens the port (and between two programs).
+    FReadNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Read, this);
+    connect(FReadNotifier, &QSocketNotifier::activated, this, [this]() { ReadMaster(); });
+    FWriteNotifier = new QSocketNotifier(FMaster, QSocketNotifier::Write, this);
+    FWriteNotifier->setEnabled(false);
+    connect(FWriteNotifier, &QSocketNotifier::activated, this, [this]() { Flush(); });
+}
+
+TPtyBus::~TPtyBus()
+{
+    Vanish();
+}
+
+bool TPtyBus::LineSettings(termios &tio) const
+{
+    return FSlave >= 0 && ::tcgetattr(FSlave, &tio) == 0;
+}
+
+int TPtyBus::LineBaud() const
+{
+    termios tio{};
+    if (!LineSettings(tio))
+        return 0;
+    switch (::cfgetospeed(&tio)) {
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
+    }
+}
+
+void TPtyBus::Attach(TSimDevice *device)
+{
+    device->setParent(this);
+    FDevices.append(device);
+}
+
+void TPtyBus::Send(const QByteArray &bytes)
+{
+    if (FMaster < 0)
+        return;
+    FOut.append(bytes);
+    Flush();
+}
+
+void TPtyBus::SendLine(const QByteArray &line)
+{
+    Send(line + '\r');
+}
+
+void TPtyBus::SendPacket(std::uint8_t cmd, std::uint8_t source, const QByteArray &data, std::uint8_t dest,
+                         std::uint8_t chan)
+{
+    SendLine(ReplyLine(cmd, dest, source, chan, data));
+}
+
+void TPtyBus::SendGarbage(int count, std::uint32_t seed, bool withCarriageReturns)
+{
+    std::mt19937 rng(seed);
+    QByteArray noise;
+    noise.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        char b = char(rng() & 0xFF);
+        if (!withCarriageReturns && b == '\r')
+            b = 'Z';
+        noise.append(b);
+    }
+    Send(noise);
+}
+
+void TPtyBus::Vanish()
+{
+    delete FReadNotifier;
+    FReadNotifier = nullptr;
+    delete FWriteNotifier;
+    FWriteNotifier = nullptr;
+    if (FMaster >= 0)
+        ::close(FMaster);
+    if (FSlave >= 0)
+        ::close(FSlave);
+    FMaster = FSlave = -1;
+    FOut.clear();
+}
+
+QList<TFrame> TPtyBus::FramesStartingWith(const QByteArray &prefix) const
+{
+    QList<TFrame> found;
+    for (const TFrame &f : FFrames)
+        if (f.Text.startsWith(prefix))
+            found.append(f);
+    return found;
+}
+
+bool TPtyBus::WaitForFrames(const QByteArray &prefix, int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&]() { return FramesStartingWith(prefix).size() >= count; }, timeoutMs);
+}
+
+void TPtyBus::Flush()
+{
+    while (FMaster >= 0 && !FOut.isEmpty()) {
+        const ssize_t n = ::write(FMaster, FOut.constData(), size_t(FOut.size()));
+        if (n > 0) {
+            FOut.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // full (EAGAIN): the write notifier takes it up again
+    }
+    if (FWriteNotifier)
+        FWriteNotifier->setEnabled(!FOut.isEmpty());
+}
+
+void TPtyBus::ReadMaster()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(FMaster, buf, sizeof buf);
+        if (n > 0) {
+            const qint64 at = Now();
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buf[i] == '\r') {
+                    const QByteArray line = FPartial;
+                    FPartial.clear();
+                    HandleLine(line, at);
+                    if (FMaster < 0)
+                        return; // a handler made the device vanish
+                } else {
+                    FPartial.append(buf[i]);
+                }
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return; // EAGAIN: all read
+    }
+}
+
+void TPtyBus::HandleLine(const QByteArray &line, qint64 at)
+{
+    const TFrame frame{line, at};
+    FFrames.append(frame);
+    emit FrameReceived(frame);
+    if (Silent)
+        return;
+    if (line == "[LINK]") {
+        if (AnswerKeepAlive)
+            SendLine("[LINKOK]");
+        return;
+    }
+    const TRequest request = ParseRequest(line);
+    if (!request.Valid)
+        return;
+    const QList<TSimDevice *> devices = FDevices;
+    for (TSimDevice *device : devices)
+        if (device->Address() == request.Address || request.Address == 0xFA)
+            device->Receive(request);
+}
+
+} // namespace DevSim

@@ -1,0 +1,107 @@
+#pragma once
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <termios.h>
+
+class QSocketNotifier;
+
+// A simulated device bus on a pseudo-terminal. The program under test opens
+// SlavePath() as its serial port, exactly like a USB adapter; the bus keeps
+// the master side, records every line the program writes, answers the
+// keep-alive and lets the attached devices answer their requests.
+namespace DevSim {
+
+class TSimDevice;
+
+// One line the program wrote (without its carriage return), with the time
+// it arrived in milliseconds since the bus was created.
+struct TFrame {
+    QByteArray Text;
+    qint64 AtMs = 0;
+};
+
+// A request frame "[R" aa "T" cc "H" dd.. "]" taken apart; Valid is false
+// for anything else (the keep-alive included).
+struct TRequest {
+    bool Valid = false;
+    std::uint8_t Address = 0;
+    std::uint8_t Command = 0;
+    QByteArray Data;
+};
+TRequest ParseRequest(const QByteArray &line);
+
+// The text of a reply line, without its carriage return:
+// "[T" cc "R" dd ss "H" hh "M" data.. "]".
+QByteArray ReplyLine(std::uint8_t cmd, std::uint8_t dest, std::uint8_t source, std::uint8_t chan,
+                     const QByteArray &data);
+
+class TPtyBus : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPtyBus(QObject *parent = nullptr);
+    ~TPtyBus() override;
+
+    // False when the pty could not be made, or after Vanish().
+    bool IsOpen() const { return FMaster >= 0; }
+    QString SlavePath() const { return FSlavePath; }
+    // The line settings the program gave the port (speed, size, parity...).
+    bool LineSettings(termios &tio) const;
+    // The speed of those settings in baud (0 when unknown).
+    int LineBaud() const;
+
+    // Answer "[LINK]" with "[LINKOK]".
+    bool AnswerKeepAlive = true;
+    // Neither the keep-alive nor any device answers; lines are still recorded.
+    bool Silent = false;
+
+    // Devices answer requests sent to their address; they are children of
+    // the bus.
+    void Attach(TSimDevice *device);
+
+    // Puts bytes on the line as they are.
+    void Send(const QByteArray &bytes);
+    // A line and its carriage return.
+    void SendLine(const QByteArray &line);
+    // A reply line from source with a carriage return.
+    void SendPacket(std::uint8_t cmd, std::uint8_t source, const QByteArray &data, std::uint8_t dest = 0,
+                    std::uint8_t chan = 0);
+    // count bytes of noise from a fixed seed; with carriage returns or not.
+    void SendGarbage(int count, std::uint32_t seed, bool withCarriageReturns);
+    // The device goes away: the pty is closed.
+    void Vanish();
+
+    QList<TFrame> Frames() const { return FFrames; }
+    QList<TFrame> FramesStartingWith(const QByteArray &prefix) const;
+    void ClearFrames() { FFrames.clear(); }
+    // Pumps the event loop until count frames starting with prefix have
+    // arrived, or timeoutMs has passed.
+    bool WaitForFrames(const QByteArray &prefix, int count, int timeoutMs);
+
+    qint64 Now() const { return FClock.elapsed(); }
+
+signals:
+    void FrameReceived(const DevSim::TFrame &frame);
+
+private:
+    void ReadMaster();
+    void Flush();
+    void HandleLine(const QByteArray &line, qint64 at);
+
+    int FMaster = -1;
+    int FSlave = -1;
+    QString FSlavePath;
+    QSocketNotifier *FReadNotifier = nullptr;
+    QSocketNotifier *FWriteNotifier = nullptr;
+    QByteArray FPartial;
+    QByteArray FOut;
+    QElapsedTimer FClock;
+    QList<TFrame> FFrames;
+    QList<TSimDevice *> FDevices;
+};
+
+} // namespace DevSim

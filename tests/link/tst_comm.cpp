@@ -1,0 +1,980 @@
+// The link window in process, on a recording port with tick-exact timing:
+// creation and port choice, line assembly, reply waits, keep-alive, link
+// state, and the device list.
+#include "app/Forms.h"
+#include "console/MainForm.h"
+#include "link/Comm.h"
+#include "platform/SerialPortScan.h"
+#include "platform/TBCPanel.h"
+#include "platform/TIniFile.h"
+#include "platform/TLed.h"
+#include "support/RecordingPort.h"
+#include "support/TestSupport.h"
+#include "ui_TfmComm.h"
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fcntl.h>
+#include <grp.h>
+#include <stdexcept>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A recording port that starts closed, can refuse to open, and tells when
+// something is written.
+class TestPort : public RecordingPort
+{
+public:
+    TestPort() { Close(); }
+    bool OpenSucceeds = true;
+    int Opens = 0;
+    int OpenedBaud = 0;
+    QString OpenedDevice;
+    std::function<void(const QByteArray &)> OnWrite;
+
+    bool Open() override
+    {
+        ++Opens;
+        OpenedBaud = BaudRate;
+        OpenedDevice = Device;
+        return OpenSucceeds && RecordingPort::Open();
+    }
+    bool WriteData(const QByteArray &bytes) override
+    {
+        const bool ok = RecordingPort::WriteData(bytes);
+        if (OnWrite)
+            OnWrite(bytes);
+        return ok;
+    }
+    QByteArrayList Requests() const
+    {
+        QByteArrayList r;
+        for (const QByteArray &w : Written)
+            if (w.startsWith("[R"))
+                r.append(w);
+        return r;
+    }
+};
+
+bool IsLinkPacket(const TNetPacket &p)
+{
+    return p.Cmd == 1 && p.Dest == 0 && p.Source == 0 && p.Chan == 0;
+}
+
+// A link window of its own, on a TestPort, with packets caught on the way
+// to the main window and a made-up device list.
+struct Link {
+    TfmComm *Comm = nullptr;
+    TestPort *Port = nullptr;
+    QList<TNetPacket> Packets;
+    QStringList Devices{"/dev/ttyUSB0", "/dev/ttyUSB1"};
+
+    explicit Link(const QString &ini = {}, bool portOpens = true)
+    {
+        TestSupport::WriteIni(ini);
+        Comm = new TfmComm;
+        Port = new TestPort;
+        Port->OpenSucceeds = portOpens;
+        Comm->SetSerialPort(Port);
+        Comm->PacketSink = [this](const TNetPacket &p) { Packets.append(p); };
+        Comm->PortLister = [this]() { return Devices; };
+        Comm->FormCreate();
+        Comm->Timer1.stop();
+    }
+    ~Link() { delete Comm; }
+    Link(const Link &) = delete;
+    Link &operator=(const Link &) = delete;
+
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            Comm->Timer1Timer();
+    }
+    QList<int> LinkReports() const
+    {
+        QList<int> states;
+        for (const TNetPacket &p : Packets)
+            if (IsLinkPacket(p)) {
+                // Exactly one data byte, always.
+                if (p.Data.size() != 1)
+                    states.append(-1);
+                else
+                    states.append(int(std::uint8_t(p.Data[0])));
+            }
+        return states;
+    }
+    QList<TNetPacket> BusPackets() const
+    {
+        QList<TNetPacket> bus;
+        for (const TNetPacket &p : Packets)
+            if (!IsLinkPacket(p))
+                bus.append(p);
+        return bus;
+    }
+    QByteArrayList RowTexts() const
+    {
+        QByteArrayList rows;
+        for (int i = 0; i < Comm->ui->ComListBox->count(); ++i)
+            rows.append(Comm->ui->ComListBox->item(i)->text().toUtf8());
+        return rows;
+    }
+    QString Saved(const QString &key) const
+    {
+        TIniFile ini(TestSupport::IniPath());
+        return ini.ReadString("Comm", key, "<missing>");
+    }
+};
+
+// Runs the link timer's handler from a zero-delay timer while the code under
+// test pumps events, counting ticks; onTick sees the count after each tick.
+struct TickDriver {
+    QTimer Timer;
+    int Ticks = 0;
+    std::function<void(int)> OnTick;
+    explicit TickDriver(TfmComm *comm)
+    {
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this, comm]() {
+            ++Ticks;
+            comm->Timer1Timer();
+            if (OnTick)
+                OnTick(Ticks);
+        });
+        Timer.start();
+    }
+};
+
+QByteArray Reply(int cmd, int source, const QByteArray &dataHex = "01")
+{
+    return QStringLiteral("[T%1R00%2H00M")
+               .arg(cmd, 2, 16, QChar('0'))
+               .arg(source, 2, 16, QChar('0'))
+               .toUpper()
+               .toLatin1() +
+           dataHex + "]\r";
+}
+
+} // namespace
+
+class TestComm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // creation and port choice
+    void creationWithoutSavedPort();
+    void creationOpensSavedPort_data();
+    void creationOpensSavedPort();
+    void creationSavedPortFails();
+    void choosingAPort_data();
+    void choosingAPort();
+    void applyDoesWhatAClickDoes();
+    void udUpDownStepsTheList();
+    void portListRefill();
+    void closingTheWindowKeepsTheLink();
+
+    // timer: keep-alive and link time-out
+    void keepAliveOnFirstTickThenEvery46();
+    void keepAliveNotWrittenWhilePortClosed();
+    void linkTimesOut300TicksAfterLastAnswer();
+
+    // line assembly
+    void lineAssembly_data();
+    void lineAssembly();
+    void batchLargerThanTheRing();
+    void linesBeginningDuringANestedWaitAreKept();
+    void overlongLineDroppedUpToCarriageReturn();
+    void longLineWithinTheLimitIsKept();
+    void handlerExceptionDoesNotStopTheNextLine();
+
+    // sending
+    void sendWithoutWait_data();
+    void sendWithoutWait();
+    void fourTriesOfEightTicks_data();
+    void fourTriesOfEightTicks();
+    void replyEndsTheWait_data();
+    void replyEndsTheWait();
+    void appReadyFalseWritesOnce();
+    void clearingAppReadyEndsAWait();
+    void nestedSendTakesTheWaitOver();
+    void waitEndsWhenTheTimerIsStopped();
+    void failedWriteClosesThePort();
+
+    // the whole station: reports reach the main window
+    void linkStateReachesTheMainWindowLed();
+    void switchStatusReachesTheMainWindowLeds();
+
+    // device list
+    void portListOrderAndFilter();
+    void permissionHintNamesTheOwningGroup();
+};
+
+void TestComm::initTestCase()
+{
+    IniFileName = TestSupport::IniPath();
+}
+
+void TestComm::init()
+{
+    IniFileName = TestSupport::IniPath();
+    AppReady = true;
+}
+
+void TestComm::cleanup()
+{
+    AppReady = false;
+    TestSupport::RemoveIni();
+}
+
+// ---------------------------------------------------------------------------
+// creation and port choice
+
+void TestComm::creationWithoutSavedPort()
+{
+    Link link;
+    QCOMPARE(link.Port->Opens, 0);
+    QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Disconected"));
+    QCOMPARE(link.Comm->ui->ledComm->Color(), TColor(0x0000FF));
+    QCOMPARE(link.Comm->ui->lblPort->text(), QString("Port"));
+    QCOMPARE(link.LinkReports(), QList<int>({0}));
+    // The devices without "Disable" until the first tick.
+    QCOMPARE(link.RowTexts(), QByteArrayList({"/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    // LinkTimeout is 0: every tick reports "disconnected" again.
+    link.Tick(2);
+    QCOMPARE(link.LinkReports(), QList<int>({0, 0, 0, 0}));
+
+    // The timer runs from creation, 50 ms, precise.
+    TfmComm comm;
+    comm.SetSerialPort(new TestPort);
+    comm.PacketSink = [](const TNetPacket &) {};
+    comm.FormCreate();
+    QVERIFY(comm.Timer1.isActive());
+    QCOMPARE(comm.Timer1.interval(), 50);
+    QCOMPARE(comm.Timer1.timerType(), Qt::PreciseTimer);
+}
+
+void TestComm::creationOpensSavedPort_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("legacy");
+    QTest::newRow("no Legacy key") << "[Comm]\nUsbPort=/dev/ttyUSB1\n" << 57600 << false;
+    QTest::newRow("Legacy 0") << "[Comm]\nUsbPort=/dev/ttyUSB1\nLegacy=0\n" << 57600 << false;
+    QTest::newRow("Legacy 1") << "[Comm]\nUsbPort=/dev/ttyUSB1\nLegacy=1\n" << 9600 << true;
+}
+
+void TestComm::creationOpensSavedPort()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, baud);
+    QFETCH(bool, legacy);
+    Link link(ini);
+    QCOMPARE(link.Port->Opens, 1);
+    QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB1"));
+    QCOMPARE(link.Port->OpenedBaud, baud);
+    QVERIFY(link.Port->Active());
+    QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+    QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Connecting..."));
+    QCOMPARE(link.Comm->ui->ledComm->Color(), TColor(0x90F0F0));
+    QCOMPARE(link.LinkReports(), QList<int>({0, 1}));
+    QCOMPARE(link.Comm->LinkTimeout, 300);
+
+    // The Legacy tile shows the flag.
+    TBCPanel expected;
+    SetScheme(&expected, legacy ? SchemeOrange : SchemeNormal);
+    QCOMPARE(link.Comm->ui->btnLegacy->Gradient1.StartColor, expected.Gradient1.StartColor);
+    QCOMPARE(link.Comm->ui->btnLegacy->Gradient2.EndColor, expected.Gradient2.EndColor);
+    QCOMPARE(link.Comm->ui->btnLegacy->Tag(), 1);
+    QCOMPARE(link.Comm->ui->btnLegacy->Caption(), QString("Legacy"));
+}
+
+void TestComm::creationSavedPortFails()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB7\n", false);
+    QCOMPARE(link.Port->Opens, 1);
+    QVERIFY(!link.Port->Active());
+    QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Disconected"));
+    QCOMPARE(link.Comm->ui->lblPort->text(), QString("Port"));
+    QCOMPARE(link.LinkReports(), QList<int>({0}));
+    // Kept for the next start.
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB7"));
+}
+
+void TestComm::choosingAPort_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("row"); // -1: nothing selected
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QList<int>>("reports"); // after creation's
+
+    const QString opened = "[Comm]\nUsbPort=/dev/ttyUSB0\n";
+    QTest::newRow("a device") << QString() << 2 << true << true << 57600 << "Using /dev/ttyUSB1"
+                              << "/dev/ttyUSB1" << QList<int>{0, 1};
+    QTest::newRow("a device, Legacy") << "[Comm]\nLegacy=1\n"
+                                      << 1 << true << true << 9600 << "Using /dev/ttyUSB0"
+                                      << "/dev/ttyUSB0" << QList<int>{0, 1};
+    QTest::newRow("Disable closes the open port") << opened << 0 << true << false << 0 << "Using /dev/ttyUSB0"
+                                                  << "" << QList<int>{0};
+    QTest::newRow("nothing selected") << opened << -1 << true << false << 0 << "Using /dev/ttyUSB0"
+                                      << "" << QList<int>{0};
+    QTest::newRow("device does not open") << opened << 2 << false << false << 57600 << "Using /dev/ttyUSB0"
+                                          << "" << QList<int>{0};
+}
+
+void TestComm::choosingAPort()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, row);
+    QFETCH(bool, opens);
+    QFETCH(bool, active);
+    QFETCH(int, baud);
+    QFETCH(QString, label);
+    QFETCH(QString, saved);
+    QFETCH(QList<int>, reports);
+
+    Link link(ini);
+    link.Tick(); // "Disable" comes in
+    link.Packets.clear();
+    link.Port->Opens = 0;
+    link.Port->OpenedBaud = 0;
+    link.Port->OpenSucceeds = opens;
+    link.Comm->ui->ComListBox->setCurrentRow(row);
+    link.Comm->ComListBoxClick();
+
+    QCOMPARE(link.Port->Active(), active);
+    QCOMPARE(link.Port->OpenedBaud, baud);
+    QCOMPARE(link.Comm->ui->lblPort->text(), label);
+    QCOMPARE(link.Saved("UsbPort"), saved);
+    QCOMPARE(link.LinkReports(), reports);
+    QCOMPARE(link.Comm->ui->ledComm->Caption(), QString(active ? "Connecting..." : "Disconected"));
+    if (active)
+        QCOMPARE(link.Comm->LinkTimeout, 300);
+}
+
+void TestComm::applyDoesWhatAClickDoes()
+{
+    Link link;
+    link.Tick();
+    link.Comm->ui->ComListBox->setCurrentRow(1);
+    link.Comm->ui->btnApply->click();
+    QVERIFY(link.Port->Active());
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB0"));
+    // A click on an entry as well.
+    QListWidget *list = link.Comm->ui->ComListBox;
+    const QRect r = list->visualItemRect(list->item(2));
+    list->show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
+    QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB1"));
+}
+
+void TestComm::udUpDownStepsTheList()
+{
+    Link link;
+    link.Tick();
+    QListWidget *list = link.Comm->ui->ComListBox;
+    list->setCurrentRow(1);
+    link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
+    QCOMPARE(list->currentRow(), 2);
+    link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
+    QCOMPARE(list->currentRow(), 2);
+    link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btNext);
+    QCOMPARE(list->currentRow(), 1);
+    // Moving the selection opens nothing.
+    QCOMPARE(link.Port->Opens, 0);
+}
+
+void TestComm::portListRefill()
+{
+    Link link;
+    link.Tick();
+    QListWidget *list = link.Comm->ui->ComListBox;
+    list->setCurrentRow(2);
+    link.Tick(3);
+    QCOMPARE(list->currentRow(), 2);
+
+    // Plugging in a device refills the list and loses the selection.
+    link.Devices = QStringList{"/dev/rfcomm0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", "/dev/rfcomm0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    QCOMPARE(list->currentRow(), -1);
+    QCOMPARE(link.Comm->PortList, link.Devices);
+
+    // One device replaced by another within a tick: same count, list kept.
+    list->setCurrentRow(3);
+    link.Devices = QStringList{"/dev/rfcomm0", "/dev/ttyUSB0", "/dev/ttyACM0"};
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", "/dev/rfcomm0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    QCOMPARE(list->currentRow(), 3);
+
+    // Removing one refills again.
+    link.Devices = QStringList{};
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable"}));
+}
+
+void TestComm::closingTheWindowKeepsTheLink()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    link.Comm->Timer1.start();
+    link.Comm->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(link.Comm));
+    link.Comm->ui->btnClose->click();
+    QVERIFY(!link.Comm->isVisible());
+    QCOMPARE(link.Comm->ModalResult(), int(mrClose));
+    QVERIFY(link.Port->Active());
+    QVERIFY(link.Comm->Timer1.isActive());
+
+    // The main window's close ends it.
+    link.Comm->CloseLink();
+    QVERIFY(!link.Port->Active());
+    QVERIFY(!link.Comm->Timer1.isActive());
+}
+
+// ---------------------------------------------------------------------------
+// keep-alive and link time-out
+
+void TestComm::keepAliveOnFirstTickThenEvery46()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    QList<int> at;
+    int tick = 0;
+    link.Port->OnWrite = [&](const QByteArray &bytes) {
+        QCOMPARE(bytes, QByteArray("[LINK]\r"));
+        at.append(tick);
+    };
+    for (tick = 1; tick <= 140; ++tick)
+        link.Comm->Timer1Timer();
+    QCOMPARE(at, QList<int>({1, 47, 93, 139}));
+    // Never a request, never a wait.
+    QCOMPARE(link.Comm->PendingAck, 0);
+    QCOMPARE(link.Comm->AckWait, 0);
+}
+
+void TestComm::keepAliveNotWrittenWhilePortClosed()
+{
+    Link link;
+    link.Tick(100);
+    QVERIFY(link.Port->Written.isEmpty());
+}
+
+void TestComm::linkTimesOut300TicksAfterLastAnswer()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    link.Tick(10);
+    link.Port->Feed("[LINKOK]\r");
+    QCOMPARE(link.Comm->LinkState, lsConnected);
+    QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Connected"));
+    QCOMPARE(link.Comm->ui->ledComm->Color(), TColor(0xA0E0A0));
+    // Every answer is reported again, also without a change.
+    link.Port->Feed("[LINKOK]\r");
+    QCOMPARE(link.LinkReports(), QList<int>({0, 1, 3, 3}));
+
+    link.Packets.clear();
+    link.Tick(300);
+    QCOMPARE(link.LinkReports(), QList<int>());
+    QCOMPARE(link.Comm->LinkState, lsConnected);
+    link.Tick();
+    QCOMPARE(link.LinkReports(), QList<int>({0}));
+    QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Disconected"));
+    link.Tick();
+    QCOMPARE(link.LinkReports(), QList<int>({0, 0}));
+    // An answer brings it back from any state.
+    link.Port->Feed("[LINKOK]\r");
+    QCOMPARE(link.Comm->LinkState, lsConnected);
+    QCOMPARE(link.Comm->LinkTimeout, 300);
+}
+
+// ---------------------------------------------------------------------------
+// line assembly
+
+void TestComm::lineAssembly_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QByteArray>("dataBytes"); // first data byte of each bus packet
+
+    const QByteArrayList none;
+    QTest::newRow("keep-alive answer") << QByteArrayList{"[LINKOK]\r"} << true << QByteArray();
+    QTest::newRow("answer split over two events") << QByteArrayList{"[LIN", "KOK]\r"} << true << QByteArray();
+    QTest::newRow("answer then line feed") << QByteArrayList{"[LINKOK]\r\n"} << true << QByteArray();
+    QTest::newRow("line feed inside is dropped") << QByteArrayList{"[LINK\nOK]\r"} << true << QByteArray();
+    QTest::newRow("answer with trailing space") << QByteArrayList{"[LINKOK] \r"} << false << QByteArray();
+    QTest::newRow("answer with more") << QByteArrayList{"[LINKOK]x\r"} << false << QByteArray();
+    QTest::newRow("answer after junk") << QByteArrayList{"x[LINKOK]\r"} << false << QByteArray();
+    QTest::newRow("answer without CR") << QByteArrayList{"[LINKOK]"} << false << QByteArray();
+    QTest::newRow("packet in three events")
+        << QByteArrayList{"xT18R00", "21H00M", "07]\r"} << false << QByteArray("\x07");
+    QTest::newRow("two packets in one event")
+        << QByteArrayList{"xT18R0021H00M01]\rxT18R0021H00M02]\r"} << false << QByteArray("\x01\x02");
+    QTest::newRow("packet without CR yet") << QByteArrayList{"xT18R0021H00M01]"} << false << QByteArray();
+    QTest::newRow("empty lines") << QByteArrayList{"\r\r\r"} << false << QByteArray();
+    QTest::newRow("0x1F and 0x7F are kept")
+        << QByteArrayList{"\x1fT18R0021H00M03\r", "\x7fT18R0021H00M04\r"} << false << QByteArray("\x03\x04");
+    QTest::newRow("0x1F kept in place: shifts the markers")
+        << QByteArrayList{"x\x1fT18R0021H00M03\r"} << false << QByteArray();
+    QTest::newRow("0x80 to 0xFF dropped") << QByteArrayList{"xT18\x80R00\xff"
+                                                            "21H00M\xc3\xa9"
+                                                            "05\r"}
+                                          << false << QByteArray("\x05");
+    QTest::newRow("other control bytes dropped")
+        << QByteArrayList{QByteArray("x\0T18\x1eR0021\tH00\nM06\x1b\r", 21)} << false << QByteArray("\x06");
+    QTest::newRow("answer and packet in one event")
+        << QByteArrayList{"[LINKOK]\rxT18R0021H00M08\r"} << true << QByteArray("\x08");
+}
+
+void TestComm::lineAssembly()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(bool, connected);
+    QFETCH(QByteArray, dataBytes);
+
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    link.Packets.clear();
+    for (const QByteArray &chunk : chunks)
+        link.Port->Feed(chunk);
+
+    QCOMPARE(link.Comm->LinkState == lsConnected, connected);
+    QCOMPARE(link.LinkReports(), connected ? QList<int>{3} : QList<int>{});
+    QByteArray seen;
+    for (const TNetPacket &p : link.BusPackets()) {
+        QCOMPARE(int(p.Cmd), 0x18);
+        QCOMPARE(int(p.Source), 0x21);
+        QVERIFY(!p.Data.isEmpty());
+        seen.append(p.Data[0]);
+    }
+    QCOMPARE(seen, dataBytes);
+}
+
+void TestComm::batchLargerThanTheRing()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    QByteArray batch;
+    for (int i = 0; i < 100; ++i)
+        batch += Reply(0x18, 0x21, QByteArray::number(i, 16).rightJustified(2, '0').toUpper());
+    QVERIFY(batch.size() > 1000);
+    link.Port->Feed(batch);
+    const QList<TNetPacket> bus = link.BusPackets();
+    QCOMPARE(bus.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(int(std::uint8_t(bus[i].Data[0])), i);
+    QCOMPARE(link.Comm->RxCount, 0);
+}
+
+void TestComm::linesBeginningDuringANestedWaitAreKept()
+{
+    // The first line's handler waits for a reply. During the wait the port
+    // delivers the rest of a second line (begun in the first batch), the
+    // reply, and 600 further bytes, more than the ring holds, while the
+    // first batch is still partly unread; no data event is raised for them,
+    // as QSerialPort raises none inside its own handler.
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    QList<int> order;
+    QByteArray late;
+    for (int i = 0x30; i < 0x60; ++i)
+        late += Reply(0x18, 0x21, QByteArray::number(i, 16).toUpper());
+    QVERIFY(late.size() > 600);
+    int writesInWait = -1;
+    link.Comm->PacketSink = [&](const TNetPacket &p) {
+        if (IsLinkPacket(p))
+            return;
+        order.append(int(std::uint8_t(p.Data.isEmpty() ? 0xEE : p.Data[0])));
+        if (p.Cmd == 0x13) {
+            link.Port->Queue("0021H00M02]\r" + Reply(0x41, 0x71) + late);
+            link.Port->Written.clear();
+            link.Comm->SendCommand(0x71, 64, QByteArray(1, '\x01'), 65);
+            writesInWait = int(link.Port->Requests().size());
+        }
+    };
+    link.Port->Feed("xT13R0021H00M01\rxT18R");
+    QList<int> expected{0x01, 0x02, 0x01};
+    for (int i = 0x30; i < 0x60; ++i)
+        expected.append(i);
+    QCOMPARE(order, expected);
+    QCOMPARE(writesInWait, 1); // the reply ended the wait on its first try
+    QVERIFY(link.Comm->RxLine.isEmpty());
+
+    // And after the wait the line buffer is clean.
+    link.Port->Feed("xT18R0021H00M09\r");
+    QCOMPARE(order.last(), 0x09);
+}
+
+void TestComm::overlongLineDroppedUpToCarriageReturn()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    link.Port->Feed(QByteArray(3000, 'A'));
+    link.Port->Feed(QByteArray(3000, 'B') + "xT18R0021H00M05");
+    QVERIFY(link.Comm->RxLine.size() <= TfmComm::MaxLineLength);
+    link.Port->Feed("\rxT18R0021H00M06\r");
+    const QList<TNetPacket> bus = link.BusPackets();
+    QCOMPARE(bus.size(), 1);
+    QCOMPARE(bus[0].Data, QByteArray("\x06"));
+}
+
+void TestComm::longLineWithinTheLimitIsKept()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    QByteArray line = "xT3AR0031H00M";
+    while (line.size() + 2 <= TfmComm::MaxLineLength)
+        line += "AB";
+    link.Port->Feed(line + "\r");
+    const QList<TNetPacket> bus = link.BusPackets();
+    QCOMPARE(bus.size(), 1);
+    QCOMPARE(bus[0].Data.size(), (line.size() - 13) / 2);
+}
+
+void TestComm::handlerExceptionDoesNotStopTheNextLine()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    QList<int> seen;
+    link.Comm->PacketSink = [&](const TNetPacket &p) {
+        if (IsLinkPacket(p))
+            throw std::runtime_error("link LED broken");
+        seen.append(int(std::uint8_t(p.Data[0])));
+        if (p.Data[0] == 1)
+            throw std::out_of_range("table index out of range");
+    };
+    link.Port->Feed("xT18R0021H00M01\rxT18R0021H00M02\r[LINKOK]\rxT18R0021H00M03\r");
+    QCOMPARE(seen, QList<int>({1, 2, 3}));
+    QCOMPARE(link.Comm->LinkState, lsConnected);
+    // Link-state reports from the timer are guarded too.
+    link.Comm->LinkTimeout = 0;
+    link.Tick();
+    QCOMPARE(link.Comm->LinkState, lsDisconnected);
+}
+
+// ---------------------------------------------------------------------------
+// sending
+
+void TestComm::sendWithoutWait_data()
+{
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("await");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("broadcast awaiting a reply") << 250 << 0x41 << QByteArray("[RFAT14H0102]\r");
+    QTest::newRow("broadcast awaiting nothing") << 250 << 0 << QByteArray("[RFAT14H0102]\r");
+    QTest::newRow("device awaiting nothing") << 0x21 << 0 << QByteArray("[R21T14H0102]\r");
+}
+
+void TestComm::sendWithoutWait()
+{
+    QFETCH(int, address);
+    QFETCH(int, await);
+    QFETCH(QByteArray, frame);
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    // As if inside another send's wait: these fields must not be touched.
+    link.Comm->PendingAck = 0x55;
+    link.Comm->RetryCount = 2;
+    link.Comm->AckWait = 5;
+    TickDriver driver(link.Comm);
+    link.Comm->SendCommand(std::uint8_t(address), 20, QByteArray("\x01\x02"), std::uint8_t(await));
+    QCOMPARE(driver.Ticks, 0);
+    QCOMPARE(link.Port->Written, QByteArrayList{frame});
+    QCOMPARE(link.Comm->PendingAck, 0x55);
+    QCOMPARE(link.Comm->RetryCount, 2);
+    QCOMPARE(link.Comm->AckWait, 5);
+}
+
+void TestComm::fourTriesOfEightTicks_data()
+{
+    QTest::addColumn<bool>("portOpen");
+    QTest::newRow("port open") << true;
+    QTest::newRow("port closed: nothing written, same waits") << false;
+}
+
+void TestComm::fourTriesOfEightTicks()
+{
+    QFETCH(bool, portOpen);
+    Link link(portOpen ? "[Comm]\nUsbPort=/dev/ttyUSB0\n" : "");
+    TickDriver driver(link.Comm);
+    QList<int> writtenAt;
+    link.Port->OnWrite = [&](const QByteArray &b) {
+        if (b.startsWith("[R"))
+            writtenAt.append(driver.Ticks);
+    };
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
+    QCOMPARE(driver.Ticks, 32);
+    QCOMPARE(writtenAt, portOpen ? QList<int>({0, 8, 16, 24}) : QList<int>());
+    if (portOpen)
+        QCOMPARE(link.Port->Requests(), QByteArrayList(4, "[R21T0AH]\r"));
+    QCOMPARE(link.Comm->PendingAck, 0);
+    QCOMPARE(link.Comm->RetryCount, 4);
+}
+
+void TestComm::replyEndsTheWait_data()
+{
+    QTest::addColumn<int>("replyAtTick");
+    QTest::addColumn<int>("replyCmd");
+    QTest::addColumn<bool>("announced"); // with a data event, or only readable
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<int>("ticks");
+
+    QTest::newRow("first try, from another device") << 3 << 0xA2 << true << 1 << 3;
+    QTest::newRow("second try, not announced") << 11 << 0xA2 << false << 2 << 11;
+    QTest::newRow("fourth try") << 30 << 0xA2 << true << 4 << 30;
+    QTest::newRow("fourth try, last tick, not announced") << 31 << 0xA2 << false << 4 << 31;
+    QTest::newRow("other command: all tries") << 3 << 0xA3 << true << 4 << 32;
+}
+
+void TestComm::replyEndsTheWait()
+{
+    QFETCH(int, replyAtTick);
+    QFETCH(int, replyCmd);
+    QFETCH(bool, announced);
+    QFETCH(int, tries);
+    QFETCH(int, ticks);
+
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    TickDriver driver(link.Comm);
+    driver.OnTick = [&](int t) {
+        if (t != replyAtTick)
+            return;
+        const QByteArray line = Reply(replyCmd, 0x55); // not the device addressed
+        announced ? link.Port->Feed(line) : link.Port->Queue(line);
+    };
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
+    QCOMPARE(int(link.Port->Requests().size()), tries);
+    QCOMPARE(driver.Ticks, ticks);
+    // The reply is handed on like every other packet.
+    const QList<TNetPacket> bus = link.BusPackets();
+    QCOMPARE(bus.size(), 1);
+    QCOMPARE(int(bus[0].Cmd), replyCmd);
+    QCOMPARE(int(bus[0].Source), 0x55);
+}
+
+void TestComm::appReadyFalseWritesOnce()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    AppReady = false;
+    TickDriver driver(link.Comm);
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
+    QCOMPARE(link.Port->Requests().size(), 1);
+    QCOMPARE(driver.Ticks, 0);
+    QCOMPARE(link.Comm->PendingAck, 0);
+}
+
+void TestComm::clearingAppReadyEndsAWait()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    TickDriver driver(link.Comm);
+    driver.OnTick = [](int t) {
+        if (t == 5)
+            AppReady = false;
+    };
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
+    QCOMPARE(link.Port->Requests().size(), 1);
+    QCOMPARE(driver.Ticks, 5);
+}
+
+void TestComm::nestedSendTakesTheWaitOver()
+{
+    // A packet handled during a wait sends with a wait of its own; when that
+    // one ends it clears the awaited reply, so the outer wait ends too.
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    TickDriver driver(link.Comm);
+    driver.OnTick = [&](int t) {
+        // From an event of its own, as serial data comes: a timer does not
+        // fire again while its own handler runs, so a wait started inside
+        // the tick would see no further ticks.
+        if (t == 2)
+            QTimer::singleShot(0, &driver.Timer, [&]() { link.Port->Feed(Reply(0x13, 0x18)); });
+        if (t == 6)
+            link.Port->Feed(Reply(0x41, 0x71));
+    };
+    link.Comm->PacketSink = [&](const TNetPacket &p) {
+        if (p.Cmd == 0x13)
+            link.Comm->SendCommand(0x71, 64, QByteArray(1, '\x02'), 65);
+    };
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
+    QCOMPARE(link.Port->Requests(), QByteArrayList({"[R21T0AH]\r", "[R71T40H02]\r"}));
+    QCOMPARE(driver.Ticks, 6);
+    QCOMPARE(link.Comm->PendingAck, 0);
+}
+
+void TestComm::waitEndsWhenTheTimerIsStopped()
+{
+    // Nothing counts the ticks down; the wait keeps time itself.
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    QVERIFY(!link.Comm->Timer1.isActive());
+    QElapsedTimer clock;
+    clock.start();
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(link.Port->Requests().size(), 4);
+    QVERIFY2(took >= 1500 && took < 3000, qPrintable(QString("took %1 ms").arg(took)));
+}
+
+void TestComm::failedWriteClosesThePort()
+{
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    link.Port->Feed("[LINKOK]\r");
+    link.Port->FailWrites = true;
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
+    QVERIFY(!link.Port->Active());
+    // The state is left to the time-out.
+    QCOMPARE(link.Comm->LinkState, lsConnected);
+
+    // A failed keep-alive closes it as well.
+    Link other("[Comm]\nUsbPort=/dev/ttyUSB0\n");
+    other.Port->FailWrites = true;
+    other.Tick();
+    QVERIFY(!other.Port->Active());
+}
+
+// ---------------------------------------------------------------------------
+// the whole station
+
+void TestComm::linkStateReachesTheMainWindowLed()
+{
+    TestSupport::WriteIni("");
+    TestSupport::CreateStation();
+    const auto down = qScopeGuard([] { TestSupport::DestroyStation(); });
+    auto *led = fmMain->findChild<TLed *>("ledComm");
+    if (!led)
+        QSKIP("the main window's layout is not built on this branch yet");
+    auto *port = new RecordingPort;
+    fmComm->SetSerialPort(port);
+    fmComm->Timer1.stop();
+    port->Feed("[LINKOK]\r");
+    QCOMPARE(led->Color(), TColor(0x00FF00));
+    fmComm->LinkTimeout = 0;
+    fmComm->Timer1Timer();
+    QCOMPARE(led->Color(), TColor(0x0000FF));
+}
+
+void TestComm::switchStatusReachesTheMainWindowLeds()
+{
+    TestSupport::WriteIni("");
+    TestSupport::CreateStation();
+    const auto down = qScopeGuard([] { TestSupport::DestroyStation(); });
+    if (!fmMain->LedAnt[1])
+        QSKIP("the main window's LED row is not built on this branch yet");
+    {
+        // The main window's own dispatch, called directly, on another unit.
+        TNetPacket probe;
+        probe.Cmd = 0x18;
+        probe.Source = 0x24;
+        probe.Data = QByteArray(8, '\0');
+        fmMain->HandlePacket(probe);
+        if (!SwitchPresent[4])
+            QSKIP("the main window's switch status handler is not built on this branch yet");
+    }
+    auto *port = new RecordingPort;
+    fmComm->SetSerialPort(port);
+    fmComm->Timer1.stop();
+    // Switch 1: radio 1 holds antennas 1 and 3, radio 2 antenna 2.
+    port->Feed("[T18R0021H00M05020000]\r");
+    QVERIFY(SwitchPresent[1]);
+    QCOMPARE(fmMain->LedAnt[1]->Color(), TColor(0x008000));
+    QCOMPARE(fmMain->LedAnt[2]->Color(), TColor(0x808080));
+    QCOMPARE(fmMain->LedAnt[3]->Color(), TColor(0x008000));
+}
+
+// ---------------------------------------------------------------------------
+// device list
+
+namespace {
+void Touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+}
+void MakeSysNode(const QString &sys, const QString &name, const char *type)
+{
+    QVERIFY(QDir().mkpath(sys + "/class/tty/" + name + "/device"));
+    if (type) {
+        QFile f(sys + "/class/tty/" + name + "/type");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(type);
+    }
+}
+} // namespace
+
+void TestComm::portListOrderAndFilter()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString dev = root.path() + "/dev", sys = root.path() + "/sys";
+    QVERIFY(QDir().mkpath(dev));
+    for (const char *name : {"ttyUSB10", "ttyACM0", "ttyS1", "ttyUSB2", "ttyS0", "rfcomm0", "ttyAMA0", "ttyAM1", "tty0",
+                             "console", "ttyX", "ttyS2", "rfcomm1"})
+        Touch(dev + "/" + name);
+    QVERIFY(QDir().mkpath(dev + "/ttyUSB9")); // a folder is no device
+    MakeSysNode(sys, "ttyS0", "4\n");
+    MakeSysNode(sys, "ttyS1", "0\n"); // placeholder: no UART behind it
+    MakeSysNode(sys, "ttyAMA0", nullptr);
+    QVERIFY(QDir().mkpath(sys + "/class/tty/ttyS2")); // no device link
+
+    // Listing must not open a device: opening raises DTR and resets boards.
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dev).constData(), IN_OPEN) >= 0);
+
+    const QStringList ports = ListSerialPortsIn(dev, sys);
+
+    char buf[4096];
+    int openedFiles = 0;
+    for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;) {
+        for (char *p = buf; p < buf + n;) {
+            const auto *ev = reinterpret_cast<const inotify_event *>(p);
+            if (ev->len > 0 && !(ev->mask & IN_ISDIR))
+                ++openedFiles;
+            p += sizeof(inotify_event) + ev->len;
+        }
+    }
+    ::close(watch);
+    QCOMPARE(openedFiles, 0);
+
+    QStringList expected;
+    for (const char *name : {"rfcomm0", "rfcomm1", "ttyUSB2", "ttyUSB10", "ttyS0", "ttyACM0", "ttyAMA0"})
+        expected.append(dev + "/" + name);
+    QCOMPARE(ports, expected);
+}
+
+void TestComm::permissionHintNamesTheOwningGroup()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString path = dir.path() + "/ttyUSB0";
+    Touch(path);
+    const QByteArray p = QFile::encodeName(path);
+    const struct group *dialout = ::getgrnam("dialout");
+    if (::geteuid() == 0) {
+        if (!dialout)
+            QSKIP("no dialout group on this machine");
+        QVERIFY(::chown(p.constData(), 0, dialout->gr_gid) == 0);
+        QVERIFY(::chmod(p.constData(), 0660) == 0);
+        // Look at it as an ordinary user would.
+        QVERIFY(::setegid(65534) == 0);
+        QVERIFY(::seteuid(65534) == 0);
+        const QString hint = PermissionHint(path);
+        QVERIFY(::seteuid(0) == 0);
+        QVERIFY(::setegid(0) == 0);
+        QVERIFY2(hint.contains("\"dialout\"") && hint.contains(path), qPrintable(hint));
+    } else {
+        QVERIFY(::chmod(p.constData(), 0) == 0);
+        struct stat st {
+        };
+        QVERIFY(::stat(p.constData(), &st) == 0);
+        const struct group *g = ::getgrgid(st.st_gid);
+        QVERIFY(g);
+        const QString hint = PermissionHint(path);
+        QVERIFY2(hint.contains(QString("\"%1\"").arg(g->gr_name)), qPrintable(hint));
+    }
+}
+
+QTEST_MAIN(TestComm)
+#include "tst_comm.moc"

@@ -1,0 +1,211 @@
+// The built program against the simulated device bus, seen only from
+// outside: what it writes on the line, whether it keeps running, what it
+// says on standard error and what its settings file holds.
+#include "devsim/PtyBus.h"
+#include "devsim/SimDevices.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace DevSim;
+
+namespace {
+
+constexpr int KeepAliveMs = 46 * 50;
+
+// One run of the program from a folder of its own, with its settings file
+// beside it.
+class Program
+{
+public:
+    explicit Program(const QString &ini)
+    {
+        FExe = FDir.path() + "/tolvenar";
+        FIni = FDir.path() + "/tolvenar.ini";
+        if (!QFile::copy(TOLVENAR_EXE, FExe))
+            return;
+        QFile f(FIni);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(ini.toUtf8());
+        f.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        FProc.setProcessEnvironment(env);
+        FProc.setWorkingDirectory(FDir.path());
+        FProc.start(FExe, {});
+        FStarted = FProc.waitForStarted(5000);
+        FClock.start();
+    }
+    ~Program() { Stop(); }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    bool Started() const { return FStarted; }
+    bool Running() const { return FProc.state() == QProcess::Running; }
+    qint64 SinceStart() const { return FClock.elapsed(); }
+    void Stop()
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.kill();
+            FProc.waitForFinished(5000);
+        }
+    }
+    // Everything the program has said on standard error so far.
+    QString ErrorOutput()
+    {
+        FErr += QString::fromLocal8Bit(FProc.readAllStandardError());
+        return FErr;
+    }
+    QString Settings() const
+    {
+        QFile f(FIni);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString Dir() const { return FDir.path(); }
+
+    // Processor time used so far, in milliseconds.
+    qint64 CpuMs() const
+    {
+        QFile stat(QString("/proc/%1/stat").arg(FProc.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // Fields after the command name, which is in parentheses.
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            return -1;
+        const qint64 ticks = f[11].toLongLong() + f[12].toLongLong(); // utime, stime
+        return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QString FExe;
+    QString FIni;
+    QProcess FProc;
+    QString FErr;
+    bool FStarted = false;
+    QElapsedTimer FClock;
+};
+
+QString PortIni(const TPtyBus &bus, const QString &extra = {})
+{
+    return "[Comm]\nUsbPort=" + bus.SlavePath() + "\n" + extra;
+}
+
+// Everything on the line is a keep-alive or a well-formed request.
+bool AllWellFormed(const TPtyBus &bus, QByteArray &bad)
+{
+    for (const TFrame &f : bus.Frames())
+        if (f.Text != "[LINK]" && !ParseRequest(f.Text).Valid) {
+            bad = f.Text;
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+class TestLinkE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keepAliveOnFirstTickThenEvery46Ticks()
+    {
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        Program program(PortIni(bus));
+        QVERIFY(program.Started());
+        const qint64 startedAt = bus.Now() - program.SinceStart();
+        QVERIFY2(bus.WaitForFrames("[LINK]", 3, 3 * KeepAliveMs + 4000), qPrintable(program.ErrorOutput()));
+        const QList<TFrame> keepAlives = bus.FramesStartingWith("[LINK]");
+        // The first tick sends it: before one period has passed, start of the
+        // program included (a first keep-alive after 46 ticks could not be).
+        const qint64 first = keepAlives[0].AtMs - startedAt;
+        QVERIFY2(first < KeepAliveMs, qPrintable(QString("first keep-alive %1 ms after start").arg(first)));
+        for (int i = 1; i < 3; ++i) {
+            const qint64 gap = keepAlives[i].AtMs - keepAlives[i - 1].AtMs;
+            QVERIFY2(qAbs(gap - KeepAliveMs) <= 250, qPrintable(QString("keep-alive gap %1 ms").arg(gap)));
+        }
+        for (const TFrame &f : keepAlives)
+            QCOMPARE(f.Text, QByteArray("[LINK]"));
+        QByteArray bad;
+        QVERIFY2(AllWellFormed(bus, bad), bad.constData());
+        QVERIFY(program.Running());
+    }
+
+    void lineSettingsAtStart_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("baud");
+        QTest::newRow("normal") << QString() << 57600;
+        QTest::newRow("legacy") << QString("Legacy=1\n") << 9600;
+    }
+    void lineSettingsAtStart()
+    {
+        QFETCH(QString, extra);
+        QFETCH(int, baud);
+        TPtyBus bus;
+        Program program(PortIni(bus, extra));
+        QVERIFY(program.Started());
+        QVERIFY2(bus.WaitForFrames("[LINK]", 1, 5000), qPrintable(program.ErrorOutput()));
+        QCOMPARE(bus.LineBaud(), baud);
+    }
+
+    void survivesGarbageAndKeepsTalking()
+    {
+        TPtyBus bus;
+        Program program(PortIni(bus));
+        QVERIFY(program.Started());
+        QVERIFY(bus.WaitForFrames("[LINK]", 1, 5000));
+        bus.SendGarbage(50000, 11, true);
+        bus.SendGarbage(20000, 12, false);
+        bus.Send("\r");
+        new TAntennaSwitch(&bus, 1);
+        bus.SendPacket(24, 0x21, Payload({1, 2, 0, 0}));
+        // Still on the line one period later.
+        QVERIFY2(bus.WaitForFrames("[LINK]", 2, KeepAliveMs + 2000), qPrintable(program.ErrorOutput()));
+        QVERIFY(program.Running());
+        QByteArray bad;
+        QVERIFY2(AllWellFormed(bus, bad), bad.constData());
+    }
+
+    void survivesAVanishedDevice()
+    {
+        TPtyBus bus;
+        Program program(PortIni(bus));
+        QVERIFY(program.Started());
+        QVERIFY(bus.WaitForFrames("[LINK]", 1, 5000));
+        QTest::qWait(200);
+        bus.Vanish();
+        const qint64 cpuBefore = program.CpuMs();
+        QTest::qWait(1500);
+        const qint64 cpuAfter = program.CpuMs();
+        QVERIFY(program.Running());
+        // A hung-up line must not leave the program spinning on it.
+        QVERIFY2(cpuAfter - cpuBefore < 600,
+                 qPrintable(QString("%1 ms of processor time in 1.5 s").arg(cpuAfter - cpuBefore)));
+        QVERIFY2(program.ErrorOutput().contains("lost"), "the lost port is reported on standard error");
+        program.Stop();
+        // The saved port stays for the next start.
+        QVERIFY(program.Settings().contains("UsbPort=" + bus.SlavePath()));
+    }
+
+    void savedPortMissing()
+    {
+        QTemporaryDir nowhere;
+        const QString missing = nowhere.path() + "/ttyUSB9";
+        Program program("[Comm]\nUsbPort=" + missing + "\n");
+        QVERIFY(program.Started());
+        QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("cannot open serial port " + missing), 5000);
+        QTest::qWait(300);
+        QVERIFY(program.Running());
+        program.Stop();
+        QVERIFY(program.Settings().contains("UsbPort=" + missing));
+    }
+};
+
+QTEST_MAIN(TestLinkE2E)
+#include "tst_link_e2e.moc"

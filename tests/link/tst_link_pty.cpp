@@ -1,0 +1,212 @@
+// The link window with the real serial layer, in process, against the
+// simulated device bus on a pseudo-terminal: line settings, keep-alive,
+// request and reply, a reply awaited from inside the data handler, garbage
+// and a vanished device.
+#include "devsim/PtyBus.h"
+#include "devsim/SimDevices.h"
+#include "link/Comm.h"
+#include "platform/TLed.h"
+#include "support/TestSupport.h"
+#include "ui_TfmComm.h"
+#include <QtTest>
+
+using namespace DevSim;
+
+namespace {
+
+struct PtyLink {
+    TPtyBus Bus;
+    TfmComm *Comm = nullptr;
+    QList<TNetPacket> Packets;
+
+    explicit PtyLink(const QString &extraIni = {})
+    {
+        TestSupport::WriteIni("[Comm]\nUsbPort=" + Bus.SlavePath() + "\n" + extraIni);
+        Comm = new TfmComm;
+        Comm->PacketSink = [this](const TNetPacket &p) { Packets.append(p); };
+        Comm->PortLister = []() { return QStringList(); };
+        Comm->FormCreate();
+        Comm->Timer1.stop();
+    }
+    ~PtyLink() { delete Comm; }
+    PtyLink(const PtyLink &) = delete;
+    PtyLink &operator=(const PtyLink &) = delete;
+
+    QList<TNetPacket> WithCmd(int cmd) const
+    {
+        QList<TNetPacket> found;
+        for (const TNetPacket &p : Packets)
+            if (p.Cmd == cmd && !(cmd == 1 && p.Source == 0))
+                found.append(p);
+        return found;
+    }
+};
+
+} // namespace
+
+class TestLinkPty : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        AppReady = true;
+        IniFileName = TestSupport::IniPath();
+    }
+    void cleanup()
+    {
+        AppReady = false;
+        TestSupport::RemoveIni();
+    }
+
+    void opensAtTheLineSettings_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("baud");
+        QTest::newRow("normal") << QString() << 57600;
+        QTest::newRow("legacy") << QString("Legacy=1\n") << 9600;
+    }
+    void opensAtTheLineSettings()
+    {
+        QFETCH(QString, ini);
+        QFETCH(int, baud);
+        PtyLink link(ini);
+        QVERIFY(link.Bus.IsOpen());
+        QVERIFY2(link.Comm->Serial()->Active(), qPrintable(link.Comm->Serial()->ErrorString()));
+        QCOMPARE(link.Comm->ui->lblPort->text(), "Using " + link.Bus.SlavePath());
+        QCOMPARE(link.Bus.LineBaud(), baud);
+        termios tio{};
+        QVERIFY(link.Bus.LineSettings(tio));
+        QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+        QCOMPARE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+        QCOMPARE(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR), tcflag_t(0));
+        QCOMPARE(tio.c_lflag & (ICANON | ECHO), tcflag_t(0));
+    }
+
+    void keepAliveAnswerConnects()
+    {
+        PtyLink link;
+        QCOMPARE(link.Comm->LinkState, lsConnecting);
+        link.Bus.AnswerKeepAlive = false;
+        link.Comm->Timer1Timer();
+        QVERIFY(link.Bus.WaitForFrames("[LINK]", 1, 2000));
+        QCOMPARE(link.Bus.Frames().first().Text, QByteArray("[LINK]"));
+        QTest::qWait(100);
+        QCOMPARE(link.Comm->LinkState, lsConnecting);
+
+        link.Bus.AnswerKeepAlive = true;
+        for (int i = 0; i < 46; ++i)
+            link.Comm->Timer1Timer();
+        QVERIFY(link.Bus.WaitForFrames("[LINK]", 2, 2000));
+        QTRY_COMPARE_WITH_TIMEOUT(link.Comm->LinkState, lsConnected, 2000);
+        QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Connected"));
+        QCOMPARE(link.Comm->LinkTimeout, 300);
+    }
+
+    void requestAndReply()
+    {
+        PtyLink link;
+        link.Comm->Timer1.start();
+        auto *fourSquare = new TArrayController(&link.Bus, TArrayController::FourSquare, 1);
+        QElapsedTimer clock;
+        clock.start();
+        link.Comm->SendCommand(0x71, 64, QByteArray(1, '\x03'), 65);
+        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(link.Bus.FramesStartingWith("[R").size(), 1);
+        QCOMPARE(link.Bus.FramesStartingWith("[R").first().Text, QByteArray("[R71T40H03]"));
+        QCOMPARE(fourSquare->Received.size(), 1);
+        const QList<TNetPacket> replies = link.WithCmd(65);
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(int(replies[0].Source), 0x71);
+        QCOMPARE(replies[0].Data, QByteArray(1, '\x03'));
+    }
+
+    void waitInsideTheDataHandlerReadsThePort()
+    {
+        // QSerialPort raises no data event while its handler runs, so a
+        // request sent from a packet handler would never see its reply
+        // unless the wait reads the port itself.
+        PtyLink link;
+        link.Comm->Timer1.start();
+        auto *radio = new TRadioDevice(&link.Bus, TRadioDevice::YG8, 1);
+        new TArrayController(&link.Bus, TArrayController::FourSquare, 1);
+        qint64 waited = -1;
+        bool replyInside = false;
+        link.Comm->PacketSink = [&](const TNetPacket &p) {
+            link.Packets.append(p);
+            if (p.Cmd != 19)
+                return;
+            QElapsedTimer clock;
+            clock.start();
+            link.Comm->SendCommand(0x71, 64, QByteArray(1, '\x02'), 65);
+            waited = clock.elapsed();
+            replyInside = !link.WithCmd(65).isEmpty();
+        };
+        radio->SendBand(1, 5);
+        QTRY_VERIFY_WITH_TIMEOUT(waited >= 0, 5000);
+        QVERIFY(replyInside);
+        QCOMPARE(link.Bus.FramesStartingWith("[R71").size(), 1);
+        QVERIFY2(waited < 800, qPrintable(QString::number(waited)));
+        const QList<TNetPacket> band = link.WithCmd(19);
+        QCOMPARE(band.size(), 1);
+        QCOMPARE(band[0].Data, QByteArray("\x01\x05"));
+        QCOMPARE(int(band[0].Source), 0x19);
+    }
+
+    void manyLinesAtOnceArriveInOrder()
+    {
+        PtyLink link;
+        auto *sw = new TAntennaSwitch(&link.Bus, 2);
+        QByteArray burst;
+        for (int i = 0; i < 200; ++i) {
+            sw->Selection[0] = std::uint8_t(i);
+            burst += ReplyLine(24, 0, sw->Address(), 0, sw->StatusData()) + '\r';
+        }
+        link.Bus.Send(burst);
+        QTRY_COMPARE_WITH_TIMEOUT(link.WithCmd(24).size(), 200, 5000);
+        const QList<TNetPacket> got = link.WithCmd(24);
+        for (int i = 0; i < 200; ++i) {
+            QCOMPARE(int(got[i].Source), 0x22);
+            QCOMPARE(got[i].Data.size(), 8);
+            QCOMPARE(int(std::uint8_t(got[i].Data[0])), i);
+        }
+    }
+
+    void garbageThenAStatusLine_data()
+    {
+        QTest::addColumn<bool>("withCarriageReturns");
+        QTest::newRow("noise with line ends") << true;
+        QTest::newRow("noise without line ends") << false;
+    }
+    void garbageThenAStatusLine()
+    {
+        QFETCH(bool, withCarriageReturns);
+        PtyLink link;
+        link.Bus.SendGarbage(20000, 7, withCarriageReturns);
+        link.Bus.Send("\r");
+        auto *relay = new TRelayDriver(&link.Bus, 1);
+        relay->SendStatus(0x8001);
+        QTRY_VERIFY_WITH_TIMEOUT(!link.WithCmd(193).isEmpty(), 5000);
+        const TNetPacket last = link.WithCmd(193).last();
+        QCOMPARE(int(last.Source), 0x31);
+        QCOMPARE(last.Data, QByteArray("\x80\x01"));
+        QVERIFY(link.Comm->RxLine.size() <= TfmComm::MaxLineLength);
+        QVERIFY(link.Comm->Serial()->Active());
+    }
+
+    void vanishedDeviceClosesThePort()
+    {
+        // Noticed from the line itself, without a write failing first.
+        PtyLink link;
+        QVERIFY(link.Comm->Serial()->Active());
+        link.Bus.Vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(!link.Comm->Serial()->Active(), 1000);
+        // Sending and ticking go on quietly with the port closed.
+        link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
+        link.Comm->Timer1Timer();
+        QVERIFY(!link.Comm->Serial()->Active());
+    }
+};
+
+QTEST_MAIN(TestLinkPty)
+#include "tst_link_pty.moc"
