@@ -4,8 +4,8 @@
 // The per-unit tables hold units 1 to 4. A macro may name another unit: its
 // panel then shows nothing stored and stores nothing, but taps still go out
 // to base + unit, so a unit the tables do not know can still be driven.
-#include "console/MainForm.h"
 #include "app/Forms.h"
+#include "console/MainForm.h"
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "ui_TfmMain.h"
@@ -66,8 +66,8 @@ bool TakeStatus(int u, std::uint8_t value, TUnitStatus &status, TUnitCounts &tim
 // One tick of a family's time-outs. A unit times out on the tick that
 // brings its counter to 1.
 template <typename Reset>
-void RunDownUnits(TUnitCounts &timeout, TUnitStatus &status, TDevicePresent *present, int shownUnit,
-                  const bool &lit, Reset reset)
+void RunDownUnits(TUnitCounts &timeout, TUnitStatus &status, TDevicePresent *present, int shownUnit, const bool &lit,
+                  Reset reset)
 {
     for (int u = 1; u <= 4; ++u) {
         if (timeout[u] <= 0 || --timeout[u] != 1)
@@ -142,8 +142,7 @@ void TfmMain::btn4sqNWClick(QObject *sender)
 void TfmMain::btnCT4sqNWClick(QObject *sender)
 {
     if (auto *tile = qobject_cast<TBCPanel *>(sender))
-        SendUnitRequest(tile, CTFourSquareUnit, CTFourSquareRequest, CTFourSquareBase, CmdFourSquare,
-                        ReplyFourSquare);
+        SendUnitRequest(tile, CTFourSquareUnit, CTFourSquareRequest, CTFourSquareBase, CmdFourSquare, ReplyFourSquare);
 }
 
 void TfmMain::btnCTJT2TopClick(QObject *sender)

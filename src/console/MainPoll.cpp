@@ -1,16 +1,16 @@
 // The main timer: poll cycle, device requests and time-outs. One call of
 // Timer1Timer is one 60 ms tick; nothing sent from a tick waits for a reply,
 // so a tick never pumps the event queue and never delays the next one.
-#include "console/MainForm.h"
 #include "app/Forms.h"
+#include "console/MainForm.h"
 #include "link/Comm.h"
 #include "setup/present.h"
 #include "shared/BitHelpers.h"
 #include "ui_TfmMain.h"
 
 namespace {
-constexpr int LastPollStep = 12;   // the cycle restarts once PollSeq passes this
-constexpr int CyclePause = 30;     // ticks of pause after a restart
+constexpr int LastPollStep = 12;    // the cycle restarts once PollSeq passes this
+constexpr int CyclePause = 30;      // ticks of pause after a restart
 constexpr int PresentLedsStep = 15; // inside the pause
 constexpr std::uint8_t CmdSwitchSelection = 17;
 constexpr std::uint8_t CmdRadioSelection = 53;
@@ -151,8 +151,7 @@ void TfmMain::PollRadioDevice(int radio, std::uint8_t awaitReply)
         break;
     case 5:
         if (YG8Present[radio])
-            Send(Address(0x18, d.UnitId), CmdRadioSelection, RadioData(radio, MaskToNum(mask)),
-                 awaitReply);
+            Send(Address(0x18, d.UnitId), CmdRadioSelection, RadioData(radio, MaskToNum(mask)), awaitReply);
         break;
     default:
         break;

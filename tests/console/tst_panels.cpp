@@ -1,8 +1,8 @@
 // The antenna-controller panels: what a tap sends, how reports light the
 // tiles of the unit shown, the time-outs of each family, the stacking
 // refresh and the shared apex loop.
-#include "ui_TfmMain.h"
 #include "console/tst_poll_fixture.h"
+#include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QtTest>
 
@@ -196,21 +196,35 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<int>("reply");
         QTest::addColumn<int>("stored"); // the request kept for the unit; -1: none kept
-        QTest::newRow("two-antenna Top, unit 2") << "btnJT2Top" << int(fJT2) << 2 << QByteArray("[RB2T44H01]\r") << 0x45 << 1;
-        QTest::newRow("two-antenna Aux at design") << "btnJT2Aux" << int(fJT2) << 1 << QByteArray("[RB1T44H31]\r") << 0x45 << 49;
-        QTest::newRow("two-antenna Phase at design") << "btnJT2Phase" << int(fJT2) << 4 << QByteArray("[RB4T44H3D]\r") << 0x45 << 61;
-        QTest::newRow("three-antenna Top+Bot") << "btnJT3TopBot" << int(fJT3) << 3 << QByteArray("[R7BT44H05]\r") << 0x45 << 5;
-        QTest::newRow("three-antenna Aux") << "btnJT3Aux" << int(fJT3) << 1 << QByteArray("[R79T44H31]\r") << 0x45 << 49;
-        QTest::newRow("four-square Omni") << "btn4sqOmni" << int(fFourSquare) << 4 << QByteArray("[R74T40H05]\r") << 0x41 << 5;
-        QTest::newRow("ComTek four-square SE") << "btnCT4sqSE" << int(fCTFourSquare) << 1 << QByteArray("[RC9T40H04]\r") << 0x41 << 4;
-        QTest::newRow("ComTek stack Both") << "btnCTJT2All" << int(fCTJT2) << 2 << QByteArray("[RE2T44H07]\r") << 0x45 << 7;
-        QTest::newRow("dual verticals Broadside") << "btnDVBroad" << int(fDV) << 3 << QByteArray("[R83T48H03]\r") << 0x49 << 3;
+        QTest::newRow("two-antenna Top, unit 2")
+            << "btnJT2Top" << int(fJT2) << 2 << QByteArray("[RB2T44H01]\r") << 0x45 << 1;
+        QTest::newRow("two-antenna Aux at design")
+            << "btnJT2Aux" << int(fJT2) << 1 << QByteArray("[RB1T44H31]\r") << 0x45 << 49;
+        QTest::newRow("two-antenna Phase at design")
+            << "btnJT2Phase" << int(fJT2) << 4 << QByteArray("[RB4T44H3D]\r") << 0x45 << 61;
+        QTest::newRow("three-antenna Top+Bot")
+            << "btnJT3TopBot" << int(fJT3) << 3 << QByteArray("[R7BT44H05]\r") << 0x45 << 5;
+        QTest::newRow("three-antenna Aux")
+            << "btnJT3Aux" << int(fJT3) << 1 << QByteArray("[R79T44H31]\r") << 0x45 << 49;
+        QTest::newRow("four-square Omni")
+            << "btn4sqOmni" << int(fFourSquare) << 4 << QByteArray("[R74T40H05]\r") << 0x41 << 5;
+        QTest::newRow("ComTek four-square SE")
+            << "btnCT4sqSE" << int(fCTFourSquare) << 1 << QByteArray("[RC9T40H04]\r") << 0x41 << 4;
+        QTest::newRow("ComTek stack Both")
+            << "btnCTJT2All" << int(fCTJT2) << 2 << QByteArray("[RE2T44H07]\r") << 0x45 << 7;
+        QTest::newRow("dual verticals Broadside")
+            << "btnDVBroad" << int(fDV) << 3 << QByteArray("[R83T48H03]\r") << 0x49 << 3;
         // Units the tables do not hold are still sent to.
-        QTest::newRow("two-antenna unit 5") << "btnJT2Bot" << int(fJT2) << 5 << QByteArray("[RB5T44H04]\r") << 0x45 << -1;
-        QTest::newRow("four-square unit 6") << "btn4sqNW" << int(fFourSquare) << 6 << QByteArray("[R76T40H02]\r") << 0x41 << -1;
-        QTest::newRow("ComTek stack unit 0") << "btnCTJT2Top" << int(fCTJT2) << 0 << QByteArray("[RE0T44H01]\r") << 0x45 << -1;
-        QTest::newRow("dual verticals unit 128") << "btnDVEast" << int(fDV) << 128 << QByteArray("[R00T48H01]\r") << 0x49 << -1;
-        QTest::newRow("three-antenna unit -1") << "btnJT3All" << int(fJT3) << -1 << QByteArray("[R77T44H07]\r") << 0x45 << -1;
+        QTest::newRow("two-antenna unit 5")
+            << "btnJT2Bot" << int(fJT2) << 5 << QByteArray("[RB5T44H04]\r") << 0x45 << -1;
+        QTest::newRow("four-square unit 6")
+            << "btn4sqNW" << int(fFourSquare) << 6 << QByteArray("[R76T40H02]\r") << 0x41 << -1;
+        QTest::newRow("ComTek stack unit 0")
+            << "btnCTJT2Top" << int(fCTJT2) << 0 << QByteArray("[RE0T44H01]\r") << 0x45 << -1;
+        QTest::newRow("dual verticals unit 128")
+            << "btnDVEast" << int(fDV) << 128 << QByteArray("[R00T48H01]\r") << 0x49 << -1;
+        QTest::newRow("three-antenna unit -1")
+            << "btnJT3All" << int(fJT3) << -1 << QByteArray("[R77T44H07]\r") << 0x45 << -1;
     }
     void taps()
     {
@@ -246,7 +260,7 @@ private slots:
         QTest::addColumn<int>("cmd");
         QTest::addColumn<int>("source");
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<int>("family");  // fNone: ignored by every family
+        QTest::addColumn<int>("family"); // fNone: ignored by every family
         QTest::addColumn<int>("unit");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("present");
@@ -256,51 +270,56 @@ private slots:
         // four-square 2, ComTek stack 3, dual verticals 1.
         QTest::newRow("two-antenna 0x0D") << 0x45 << 0xB2 << QByteArray("\x0D") << int(fJT2) << 2 << 0x0D << true << 300
                                           << "btnJT2Top:blue,btnJT2Bot:blue,btnJT2Aux:yellow";
-        QTest::newRow("two-antenna phase") << 0x45 << 0xB2 << QByteArray("\x12") << int(fJT2) << 2 << 0x12 << true << 300
-                                           << "btnJT2Phase:yellow";
-        QTest::newRow("two-antenna unit not shown") << 0x45 << 0xB3 << QByteArray("\x01") << int(fJT2) << 3 << 1 << true
-                                                    << 300 << "";
-        QTest::newRow("two-antenna unit 0") << 0x45 << 0xB0 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
-        QTest::newRow("two-antenna unit 5") << 0x45 << 0xB5 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
-        QTest::newRow("two-antenna no data") << 0x45 << 0xB2 << QByteArray() << int(fNone) << 0 << 0 << false << 0 << "";
-        QTest::newRow("three-antenna mid and aux") << 0x45 << 0x7A << QByteArray("\x0A") << int(fJT3) << 2 << 0x0A << true
-                                                   << 300 << "btnJT3Mid:blue,btnJT3Aux:yellow";
-        QTest::newRow("three-antenna all three") << 0x45 << 0x7A << QByteArray("\x07\x08") << int(fJT3) << 2 << 0x07 << true
-                                                 << 300 << "btnJT3Top:blue,btnJT3Mid:blue,btnJT3Bot:blue";
-        QTest::newRow("ComTek stack unit 3") << 0x45 << 0xE3 << QByteArray("\x05") << int(fCTJT2) << 3 << 5 << false << 300
-                                             << "btnCTJT2Top:blue,btnCTJT2Bot:blue";
-        QTest::newRow("ComTek stack unit 5") << 0x45 << 0xE5 << QByteArray("\x05") << int(fNone) << 0 << 0 << false << 0 << "";
-        QTest::newRow("other family on 69") << 0x45 << 0x82 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
-        QTest::newRow("four-square Omni") << 0x41 << 0x72 << QByteArray("\x05") << int(fFourSquare) << 2 << 5 << true << 300
-                                          << "btn4sqOmni:blue";
-        QTest::newRow("four-square unit 3 stored") << 0x41 << 0x73 << QByteArray("\x05") << int(fFourSquare) << 3 << 5
-                                                   << true << 300 << "";
-        QTest::newRow("four-square unit 2 of four") << 0x41 << 0x72 << QByteArray("\x01\x02\x04\x03") << int(fFourSquare)
-                                                    << 2 << 2 << true << 300 << "btn4sqNW:blue";
-        QTest::newRow("four-square unit 3 of four") << 0x41 << 0x73 << QByteArray("\x01\x02\x04\x03") << int(fFourSquare)
-                                                    << 3 << 4 << true << 300 << "";
-        QTest::newRow("four-square own byte 6") << 0x41 << 0x72 << QByteArray("\x01\x06\x04\x03\x01") << int(fFourSquare)
-                                                << 2 << 0 << true << 0 << "";
-        QTest::newRow("four-square own byte 0") << 0x41 << 0x74 << QByteArray("\x01\x02\x04\x00", 4) << int(fFourSquare)
-                                                << 4 << 0 << true << 0 << "";
-        QTest::newRow("four-square two bytes") << 0x41 << 0x72 << QByteArray("\x01\x02") << int(fFourSquare) << 2 << 0
-                                               << true << 0 << "";
-        QTest::newRow("four-square from 0x70") << 0x41 << 0x70 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0
-                                               << "";
-        QTest::newRow("four-square from 0x75") << 0x41 << 0x75 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0
-                                               << "";
-        QTest::newRow("ComTek four-square NE") << 0x41 << 0xCA << QByteArray("\x03") << int(fCTFourSquare) << 2 << 3 << false
-                                               << 300 << "btnCT4sqNE:blue";
-        QTest::newRow("ComTek four-square 5 of four") << 0x41 << 0xCA << QByteArray("\x01\x05\x03\x04")
-                                                      << int(fCTFourSquare) << 2 << 5 << false << 300 << "";
-        QTest::newRow("ComTek four-square 0xCD") << 0x41 << 0xCD << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0
-                                                 << "";
-        QTest::newRow("dual verticals Broadside") << 0x49 << 0x81 << QByteArray("\x03") << int(fDV) << 1 << 3 << false << 300
-                                                  << "btnDVBroad:blue";
-        QTest::newRow("dual verticals 0x85") << 0x49 << 0x85 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0
-                                             << "";
-        QTest::newRow("dual verticals other family") << 0x49 << 0x91 << QByteArray("\x01") << int(fNone) << 0 << 0 << false
-                                                     << 0 << "";
+        QTest::newRow("two-antenna phase")
+            << 0x45 << 0xB2 << QByteArray("\x12") << int(fJT2) << 2 << 0x12 << true << 300 << "btnJT2Phase:yellow";
+        QTest::newRow("two-antenna unit not shown")
+            << 0x45 << 0xB3 << QByteArray("\x01") << int(fJT2) << 3 << 1 << true << 300 << "";
+        QTest::newRow("two-antenna unit 0")
+            << 0x45 << 0xB0 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("two-antenna unit 5")
+            << 0x45 << 0xB5 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("two-antenna no data")
+            << 0x45 << 0xB2 << QByteArray() << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("three-antenna mid and aux") << 0x45 << 0x7A << QByteArray("\x0A") << int(fJT3) << 2 << 0x0A
+                                                   << true << 300 << "btnJT3Mid:blue,btnJT3Aux:yellow";
+        QTest::newRow("three-antenna all three") << 0x45 << 0x7A << QByteArray("\x07\x08") << int(fJT3) << 2 << 0x07
+                                                 << true << 300 << "btnJT3Top:blue,btnJT3Mid:blue,btnJT3Bot:blue";
+        QTest::newRow("ComTek stack unit 3") << 0x45 << 0xE3 << QByteArray("\x05") << int(fCTJT2) << 3 << 5 << false
+                                             << 300 << "btnCTJT2Top:blue,btnCTJT2Bot:blue";
+        QTest::newRow("ComTek stack unit 5")
+            << 0x45 << 0xE5 << QByteArray("\x05") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("other family on 69")
+            << 0x45 << 0x82 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("four-square Omni")
+            << 0x41 << 0x72 << QByteArray("\x05") << int(fFourSquare) << 2 << 5 << true << 300 << "btn4sqOmni:blue";
+        QTest::newRow("four-square unit 3 stored")
+            << 0x41 << 0x73 << QByteArray("\x05") << int(fFourSquare) << 3 << 5 << true << 300 << "";
+        QTest::newRow("four-square unit 2 of four") << 0x41 << 0x72 << QByteArray("\x01\x02\x04\x03")
+                                                    << int(fFourSquare) << 2 << 2 << true << 300 << "btn4sqNW:blue";
+        QTest::newRow("four-square unit 3 of four")
+            << 0x41 << 0x73 << QByteArray("\x01\x02\x04\x03") << int(fFourSquare) << 3 << 4 << true << 300 << "";
+        QTest::newRow("four-square own byte 6")
+            << 0x41 << 0x72 << QByteArray("\x01\x06\x04\x03\x01") << int(fFourSquare) << 2 << 0 << true << 0 << "";
+        QTest::newRow("four-square own byte 0")
+            << 0x41 << 0x74 << QByteArray("\x01\x02\x04\x00", 4) << int(fFourSquare) << 4 << 0 << true << 0 << "";
+        QTest::newRow("four-square two bytes")
+            << 0x41 << 0x72 << QByteArray("\x01\x02") << int(fFourSquare) << 2 << 0 << true << 0 << "";
+        QTest::newRow("four-square from 0x70")
+            << 0x41 << 0x70 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("four-square from 0x75")
+            << 0x41 << 0x75 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("ComTek four-square NE")
+            << 0x41 << 0xCA << QByteArray("\x03") << int(fCTFourSquare) << 2 << 3 << false << 300 << "btnCT4sqNE:blue";
+        QTest::newRow("ComTek four-square 5 of four")
+            << 0x41 << 0xCA << QByteArray("\x01\x05\x03\x04") << int(fCTFourSquare) << 2 << 5 << false << 300 << "";
+        QTest::newRow("ComTek four-square 0xCD")
+            << 0x41 << 0xCD << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("dual verticals Broadside")
+            << 0x49 << 0x81 << QByteArray("\x03") << int(fDV) << 1 << 3 << false << 300 << "btnDVBroad:blue";
+        QTest::newRow("dual verticals 0x85")
+            << 0x49 << 0x85 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
+        QTest::newRow("dual verticals other family")
+            << 0x49 << 0x91 << QByteArray("\x01") << int(fNone) << 0 << 0 << false << 0 << "";
     }
     void statusReports()
     {

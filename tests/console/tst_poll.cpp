@@ -1,9 +1,9 @@
 // The main timer, one call per tick: the poll cycle and its restart, the
 // requests of each device type to the character, the Macro-mode broadcast,
 // the immediate send after an antenna tap and every time-out on its tick.
-#include "ui_TfmMain.h"
 #include "console/tst_poll_fixture.h"
 #include "setup/present.h"
+#include "ui_TfmMain.h"
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -263,7 +263,8 @@ private slots:
         Deliver(0x18, 0x22, {0xEE, 0xEE, 0, 0});
         const auto ticks = Ticks(360);
         // Step 2 of every cycle until the switch falls silent at tick 299.
-        QCOMPARE(TicksOf(ticks, SwitchFrame(2, 3, 0x04)), (QList<int>{2, 15, 46, 77, 108, 139, 170, 201, 232, 263, 294}));
+        QCOMPARE(TicksOf(ticks, SwitchFrame(2, 3, 0x04)),
+                 (QList<int>{2, 15, 46, 77, 108, 139, 170, 201, 232, 263, 294}));
     }
 
     void macroBroadcast()

@@ -109,8 +109,8 @@ private:
 };
 
 const QByteArray SwitchStatus = "[T18R0021HFFM01000000]\r"; // switch 1 reports
-const QByteArray BandReport = "[T13R0011H00M0107]\r";      // radio 1 is on 20 m
-const QByteArray Poll = "[R21T11H04000000]";               // antenna 3, the band's default
+const QByteArray BandReport = "[T13R0011H00M0107]\r";       // radio 1 is on 20 m
+const QByteArray Poll = "[R21T11H04000000]";                // antenna 3, the band's default
 
 } // namespace
 

@@ -3,8 +3,8 @@
 // settings text, its timer stopped so that each tick is one call, and its
 // link writing into a recording port.
 //
-// The test file includes "ui_TfmMain.h" itself, before this header, so that
-// its own target generates the header from the layout.
+// The test file includes "ui_TfmMain.h" itself, so that its own target
+// generates the header from the layout.
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "link/Comm.h"

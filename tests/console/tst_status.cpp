@@ -1,7 +1,7 @@
 // Band, switch, relay and radio-antenna reports handed to the dispatch as
 // packets, checked on the model, the presence flags and the display.
-#include "ui_TfmMain.h"
 #include "console/tst_poll_fixture.h"
+#include "ui_TfmMain.h"
 #include <QtTest>
 
 using namespace PollFixture;
@@ -248,25 +248,20 @@ private slots:
         const QList<int> before{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
         QTest::newRow("four bytes: radios 1 and 2")
             << 0x22 << QByteArray("\x01\x02\x04\x08", 4) << true << QList<int>{1, 2, 0x33, 0x44, 4, 8, 0x77, 0x88};
-        QTest::newRow("0xEE for radio 1")
-            << 0x22 << QByteArray("\xEE\x02\x04\x08", 4) << true << QList<int>{0x11, 2, 0x33, 0x44, 0x55, 8, 0x77, 0x88};
-        QTest::newRow("0xEE for radio 2")
-            << 0x22 << QByteArray("\x01\xEE\x04\x08", 4) << true << QList<int>{1, 0x22, 0x33, 0x44, 4, 0x66, 0x77, 0x88};
-        QTest::newRow("seven bytes: radios 1 and 2")
-            << 0x22 << QByteArray("\x01\x02\x04\x08\x10\x20\x40", 7) << true
-            << QList<int>{1, 2, 0x33, 0x44, 4, 8, 0x77, 0x88};
-        QTest::newRow("eight bytes")
-            << 0x22 << QByteArray("\x01\x02\x04\x08\x10\x20\x40\x80", 8) << true
-            << QList<int>{1, 2, 0x10, 0x20, 4, 8, 0x40, 0x80};
-        QTest::newRow("0xFF for radio 3")
-            << 0x22 << QByteArray("\x01\x02\x04\x08\xFF\x20\x40\x80\x99", 9) << true
-            << QList<int>{1, 2, 0x33, 0x20, 4, 8, 0x77, 0x80};
-        QTest::newRow("0xFF for radio 4")
-            << 0x22 << QByteArray("\x01\x02\x04\x08\x10\xFF\x40\x80", 8) << true
-            << QList<int>{1, 2, 0x10, 0x44, 4, 8, 0x40, 0x88};
-        QTest::newRow("0xEE is data for radio 3")
-            << 0x22 << QByteArray("\x01\x02\x04\x08\xEE\x20\x40\x80", 8) << true
-            << QList<int>{1, 2, 0xEE, 0x20, 4, 8, 0x40, 0x80};
+        QTest::newRow("0xEE for radio 1") << 0x22 << QByteArray("\xEE\x02\x04\x08", 4) << true
+                                          << QList<int>{0x11, 2, 0x33, 0x44, 0x55, 8, 0x77, 0x88};
+        QTest::newRow("0xEE for radio 2") << 0x22 << QByteArray("\x01\xEE\x04\x08", 4) << true
+                                          << QList<int>{1, 0x22, 0x33, 0x44, 4, 0x66, 0x77, 0x88};
+        QTest::newRow("seven bytes: radios 1 and 2") << 0x22 << QByteArray("\x01\x02\x04\x08\x10\x20\x40", 7) << true
+                                                     << QList<int>{1, 2, 0x33, 0x44, 4, 8, 0x77, 0x88};
+        QTest::newRow("eight bytes") << 0x22 << QByteArray("\x01\x02\x04\x08\x10\x20\x40\x80", 8) << true
+                                     << QList<int>{1, 2, 0x10, 0x20, 4, 8, 0x40, 0x80};
+        QTest::newRow("0xFF for radio 3") << 0x22 << QByteArray("\x01\x02\x04\x08\xFF\x20\x40\x80\x99", 9) << true
+                                          << QList<int>{1, 2, 0x33, 0x20, 4, 8, 0x77, 0x80};
+        QTest::newRow("0xFF for radio 4") << 0x22 << QByteArray("\x01\x02\x04\x08\x10\xFF\x40\x80", 8) << true
+                                          << QList<int>{1, 2, 0x10, 0x44, 4, 8, 0x40, 0x88};
+        QTest::newRow("0xEE is data for radio 3") << 0x22 << QByteArray("\x01\x02\x04\x08\xEE\x20\x40\x80", 8) << true
+                                                  << QList<int>{1, 2, 0xEE, 0x20, 4, 8, 0x40, 0x80};
         QTest::newRow("three bytes") << 0x22 << QByteArray("\x01\x02\x04", 3) << false << before;
         QTest::newRow("unit 0") << 0x20 << QByteArray("\x01\x02\x04\x08", 4) << false << before;
         QTest::newRow("unit 5") << 0x25 << QByteArray("\x01\x02\x04\x08", 4) << false << before;
@@ -300,7 +295,7 @@ private slots:
         QTest::addColumn<bool>("macro");
         QTest::addColumn<int>("monitor");
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QString>("leds"); // per LED: g green, r red, - grey
+        QTest::addColumn<QString>("leds");  // per LED: g green, r red, - grey
         QTest::addColumn<QString>("tiles"); // per tile: G green, r red, - normal, * untouched
         QTest::newRow("selection, monitored") << false << 1 << QByteArray("\x05\x00\x00\x00", 4) << "g-g-----"
                                               << "G-G-----";
@@ -331,7 +326,10 @@ private slots:
             const TColor want = l == 'g' ? 0x008000 : l == 'r' ? 0x0000FF : 0x808080;
             QCOMPARE(fmMain->LedAnt[i]->Color(), want);
             const QChar t = tiles[i - 1];
-            const TGradient &scheme = t == 'G' ? SchemeGreen : t == 'r' ? SchemeRed : t == '*' ? SchemeOrange : SchemeNormal;
+            const TGradient &scheme = t == 'G'   ? SchemeGreen
+                                      : t == 'r' ? SchemeRed
+                                      : t == '*' ? SchemeOrange
+                                                 : SchemeNormal;
             QVERIFY2(HasScheme(fmMain->AntBtn[i], scheme), qPrintable(QString::number(i)));
         }
     }
@@ -351,9 +349,9 @@ private slots:
     {
         QTest::addColumn<int>("source");
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<int>("unit");  // 0: nothing stored
+        QTest::addColumn<int>("unit"); // 0: nothing stored
         QTest::addColumn<int>("state");
-        QTest::addColumn<int>("lit");   // LEDs of unit 1 (shown) lit, as a mask
+        QTest::addColumn<int>("lit"); // LEDs of unit 1 (shown) lit, as a mask
         QTest::newRow("relay 9") << 0x31 << QByteArray("\x01\x00", 2) << 1 << 0x0100 << 0x0100;
         QTest::newRow("relays 1 and 16") << 0x31 << QByteArray("\x80\x01\x55", 3) << 1 << 0x8001 << 0x8001;
         QTest::newRow("unit 2 is not shown") << 0x32 << QByteArray("\xFF\xFF", 2) << 2 << 0xFFFF << 0;
