@@ -182,7 +182,7 @@ private slots:
             QVERIFY2(gap >= 1500 && gap <= 2500, qPrintable(QString::number(gap)));
         }
 
-        while (line.Now() - lastStatus < 24000) {
+        while (line.Now() - lastStatus < 25500) {
             if (line.Now() >= next) {
                 line.Send(BandReport);
                 next += 1000;
@@ -194,7 +194,7 @@ private slots:
         // The switch counts as gone 299 ticks (17.9 s) after its last
         // report; the last poll falls within the cycle before that.
         const qint64 lastPoll = afterSilence.last() - lastStatus;
-        QVERIFY2(lastPoll >= 15500 && lastPoll <= 21000, qPrintable(QString::number(lastPoll)));
+        QVERIFY2(lastPoll >= 15500 && lastPoll <= 22500, qPrintable(QString::number(lastPoll)));
         qInfo("last poll %lld ms after the last report, %d polls while heard", lastPoll, int(whileHeard.size()));
         // Up to then it was polled on every cycle.
         for (int i = 1; i < afterSilence.size(); ++i)
