@@ -195,4 +195,8 @@ private:
     void ShowMacroNames();
     // Places the panel of one controller of the current entry in a column.
     void PlaceController(int kind, int unit, int column);
+
+    // Controller panels, one tick: their time-outs and the stacking
+    // refreshes, in the tick's fixed order.
+    void RunControllerSteps();
 };

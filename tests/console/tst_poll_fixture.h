@@ -1,0 +1,116 @@
+#pragma once
+// The station as the status, panel and poll tests drive it: built from a
+// settings text, its timer stopped so that each tick is one call, and its
+// link writing into a recording port.
+//
+// The test file includes "ui_TfmMain.h" itself, so that its own target
+// generates the header from the layout.
+#include "app/Forms.h"
+#include "console/MainForm.h"
+#include "link/Comm.h"
+#include "platform/TBCPanel.h"
+#include "platform/TLed.h"
+#include "shared/Global.h"
+#include "support/RecordingPort.h"
+#include "support/TestSupport.h"
+#include <QByteArrayList>
+#include <QList>
+#include <initializer_list>
+
+namespace PollFixture {
+
+inline RecordingPort *Port = nullptr;
+
+inline void Start(const QString &ini)
+{
+    TestSupport::WriteIni(ini);
+    TestSupport::CreateStation();
+    fmMain->Timer1.stop();
+    Port = new RecordingPort;
+    fmComm->SetSerialPort(Port);
+}
+
+inline void Stop()
+{
+    TestSupport::DestroyStation();
+    TestSupport::RemoveIni();
+    Port = nullptr;
+}
+
+inline Ui::TfmMain *U()
+{
+    return fmMain->ui.get();
+}
+
+// Whether a tile carries a scheme, as SetScheme lays its two colours out.
+inline bool HasScheme(const TBCPanel *t, const TGradient &s)
+{
+    return t->Gradient1.StartColor == s.Second && t->Gradient1.EndColor == s.First &&
+           t->Gradient2.StartColor == s.First && t->Gradient2.EndColor == s.Second;
+}
+
+inline TNetPacket Packet(std::uint8_t cmd, std::uint8_t source, std::initializer_list<int> data)
+{
+    TNetPacket p;
+    p.Cmd = cmd;
+    p.Source = source;
+    for (int b : data)
+        p.Data.append(char(b));
+    return p;
+}
+
+inline void Deliver(std::uint8_t cmd, std::uint8_t source, std::initializer_list<int> data)
+{
+    fmMain->HandlePacket(Packet(cmd, source, data));
+}
+
+// The device requests written since the last call. The link's own
+// keep-alive is not something the console sends, so it is left out.
+inline QByteArrayList Requests()
+{
+    QByteArrayList out;
+    for (const QByteArray &f : Port->TakeWritten())
+        if (f.startsWith("[R"))
+            out.append(f);
+    return out;
+}
+
+// Runs n ticks; entry k-1 holds the requests written by tick k.
+inline QList<QByteArrayList> Ticks(int n)
+{
+    Requests();
+    QList<QByteArrayList> perTick;
+    for (int i = 0; i < n; ++i) {
+        fmMain->Timer1Timer();
+        perTick.append(Requests());
+    }
+    return perTick;
+}
+
+// The ticks (1-based, counted from the start of the run) at which a frame
+// was written.
+inline QList<int> TicksOf(const QList<QByteArrayList> &perTick, const QByteArray &frame)
+{
+    QList<int> at;
+    for (int i = 0; i < perTick.size(); ++i)
+        for (const QByteArray &f : perTick[i])
+            if (f == frame)
+                at.append(i + 1);
+    return at;
+}
+
+// A reply line as a device writes it (command, destination 0, source,
+// channel 0), for a reply wait to find on the port.
+inline QByteArray ReplyLine(std::uint8_t cmd, std::uint8_t source, const QByteArray &dataHex)
+{
+    return "[T" + QByteArray::number(cmd, 16).rightJustified(2, '0').toUpper() + "R00" +
+           QByteArray::number(source, 16).rightJustified(2, '0').toUpper() + "H00M" + dataHex + "]\r";
+}
+
+inline void Tap(TBCPanel *t)
+{
+    emit t->OnMouseDown(t);
+    emit t->OnClick(t);
+}
+
+} // namespace PollFixture
