@@ -1,9 +1,11 @@
 // The operator's actions on the main window and what they leave in the
 // station model and on the tiles.
 #include "console/StationHelpers.h"
+#include "link/Comm.h"
 #include "platform/TIniFile.h"
 #include "prompts/Input.h"
 #include "prompts/Keyboard.h"
+#include "support/RecordingPort.h"
 #include "ui_TfmMain.h"
 #include <QGroupBox>
 #include <QLabel>
@@ -69,11 +71,15 @@ void Click(TBCPanel *t)
 
 // A press held past the hold time: the main timer has counted the press
 // down to 0 by the time the click comes.
-void HeldTap(TBCPanel *t)
+// `pause` is put into the poll pause just before the click, so a test can
+// tell whether the click redrew the panel (which restarts the cycle).
+void HeldTap(TBCPanel *t, int pause = 7)
 {
     emit t->OnMouseDown(t);
     QCOMPARE(fmMain->HoldCounter, 10);
-    fmMain->HoldCounter = 0;
+    for (int tick = 0; tick < 10; ++tick)
+        fmMain->Timer1Timer();
+    fmMain->PollPause = pause;
     emit t->OnClick(t);
 }
 } // namespace
@@ -267,10 +273,17 @@ private slots:
 
     void holdAndCancelIsAShortTap()
     {
-        Start("[Switch-1]\nAntenna-4=Loop\n");
+        // Radio 1 on an HW-8 that has been heard: a short tap sends at once.
+        Start("[Switch-1]\nAntenna-4=Loop\n[Device]\nType_1=2\n");
+        auto port = new RecordingPort;
+        fmComm->SetSerialPort(port);
+        HW8Present[1] = true;
+        fmMain->HW8Timeout[1] = 300;
         fmMain->PollPause = 7;
         auto seen = AnswerPrompt("Ignored", mrCancel);
+        port->Queue("[TC6R0011H00M010004]\r"); // the awaited reply
         HeldTap(U()->btnAntenna4);
+        QVERIFY(port->Written.contains("[R11T35H0108]\r"));
         QVERIFY(seen->Shown);
         QCOMPARE(seen->Prompt, QString("Enter name for switch #1 - Antenna #4:"));
         QCOMPARE(seen->Default, QString("Loop"));
@@ -283,11 +296,16 @@ private slots:
 
     void holdAndConfirmStoresTheName()
     {
-        Start("[Main]\nMonitorSwitch=2\n[Device]\nSwitch_1=2\n");
+        Start("[Main]\nMonitorSwitch=2\n[Device]\nSwitch_1=2\nType_1=2\n");
+        auto port = new RecordingPort;
+        fmComm->SetSerialPort(port);
+        HW8Present[1] = true;
+        fmMain->HW8Timeout[1] = 300;
         Click(U()->btnSwitchAddr); // monitored switch 3, not saved
         fmMain->PollPause = 7;
         auto seen = AnswerPrompt("4-Square", mrOk);
         HeldTap(U()->btnAntenna2);
+        QVERIFY2(!port->Written.contains("[R12T35H0102]\r"), "a confirmed name sends nothing at once");
         QVERIFY(seen->Shown);
         QCOMPARE(seen->Prompt, QString("Enter name for switch #2 - Antenna #2:"));
         QCOMPARE(TIniFile(IniFileName).ReadString("Switch-2", "Antenna-2", ""), QString("4-Square"));
