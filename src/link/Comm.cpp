@@ -141,10 +141,12 @@ void TfmComm::ComListBoxClick()
     while (FSerial->Active() && closing.elapsed() < 1000)
         QCoreApplication::processEvents();
 
+    // The selection, not the current row: a Ctrl-click deselects an entry
+    // but leaves it current, and then no port is chosen.
     QString port;
-    const int row = ui->ComListBox->currentRow();
-    if (row >= 0 && ui->ComListBox->item(row)->text() != DisableEntry) {
-        port = ui->ComListBox->item(row)->text();
+    const QList<QListWidgetItem *> selected = ui->ComListBox->selectedItems();
+    if (!selected.isEmpty() && selected.first()->text() != DisableEntry) {
+        port = selected.first()->text();
         if (OpenPort(port)) {
             ui->lblPort->setText("Using " + port);
             SetLinkState(lsConnecting);
@@ -272,15 +274,16 @@ void TfmComm::DeliverPacket(const TNetPacket &packet)
 // ---------------------------------------------------------------------------
 // Sending
 
-void TfmComm::WriteFrame(const QByteArray &frame)
+bool TfmComm::WriteFrame(const QByteArray &frame)
 {
     if (!FSerial->Active())
-        return;
-    if (!FSerial->WriteData(frame)) {
-        std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n", qPrintable(FSerial->Device),
-                     qPrintable(FSerial->ErrorString()));
-        FSerial->Close();
-    }
+        return true;
+    if (FSerial->WriteData(frame))
+        return true;
+    std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n", qPrintable(FSerial->Device),
+                 qPrintable(FSerial->ErrorString()));
+    FSerial->Close();
+    return false;
 }
 
 void TfmComm::SendCommand(std::uint8_t address, std::uint8_t command, const QByteArray &data, std::uint8_t awaitReply)
@@ -298,7 +301,13 @@ void TfmComm::SendCommand(std::uint8_t address, std::uint8_t command, const QByt
     RetryCount = 0;
     do {
         ++RetryCount;
-        WriteFrame(frame);
+        if (!WriteFrame(frame)) {
+            // The port is gone; waiting out the tries would only freeze the
+            // program for a reply that cannot come. Clearing PendingAck ends
+            // an outer wait too, which has no port to hear from either.
+            AckWait = 0;
+            break;
+        }
         AckWait = AckTicks;
         WaitForReply();
     } while (RetryCount < MaxTries && PendingAck != 0 && AppReady);

@@ -102,7 +102,8 @@ private:
     void ConnectHandlers();
     void AttachPort(TSerialPort *port);
     bool OpenPort(const QString &device);
-    void WriteFrame(const QByteArray &frame);
+    // False only when a write to the open port failed (it is closed then).
+    bool WriteFrame(const QByteArray &frame);
     void WaitForReply();
     void ReceiveWaiting();
     void StoreBytes(const QByteArray &bytes);

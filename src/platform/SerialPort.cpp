@@ -61,6 +61,16 @@ bool HasUartBehind(const QString &sysRoot, const QString &name)
     return !ok || value != 0;
 }
 
+// stat() follows a link and opens nothing, so a board that resets on DTR is
+// left alone; a regular file or a folder left in /dev under a serial name is
+// no port.
+bool IsCharDevice(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 } // namespace
 
 QStringList ListSerialPortsIn(const QString &devRoot, const QString &sysRoot)
@@ -74,12 +84,12 @@ QStringList ListSerialPortsIn(const QString &devRoot, const QString &sysRoot)
     };
 
     const QDir dev(devRoot);
-    const QStringList names = dev.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = dev.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QStringList result;
     for (const Family &family : Families) {
         QStringList found;
         for (const QString &name : names) {
-            if (!name.startsWith(QLatin1String(family.Prefix)))
+            if (!name.startsWith(QLatin1String(family.Prefix)) || !IsCharDevice(dev.absoluteFilePath(name)))
                 continue;
             if (family.OnBoard && !HasUartBehind(sysRoot, name))
                 continue;
@@ -120,7 +130,12 @@ class TSystemSerialPort : public TSerialPort
 public:
     explicit TSystemSerialPort(QObject *parent) : TSerialPort(parent), FPort(this)
     {
-        connect(&FPort, &QSerialPort::readyRead, this, &TSerialPort::OnRxData);
+        // QSerialPort raises no readyRead while a readyRead handler runs, so
+        // a nested event loop inside the link's data handler (a modal prompt
+        // opened by a packet handler) would hear nothing until it returned.
+        // Raising the data event from a posted event of its own leaves
+        // QSerialPort's emission at once, and nested loops get theirs.
+        connect(&FPort, &QSerialPort::readyRead, this, [this]() { PostRxData(); });
         connect(&FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { PortError(e); });
     }
 
@@ -206,6 +221,25 @@ protected:
     }
 
 private:
+    void PostRxData()
+    {
+        // One posted event covers every byte that waits when it is handled,
+        // since the handler reads them all.
+        if (FRxPosted)
+            return;
+        FRxPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                // Cleared first: bytes that come while the handler runs
+                // post the next event.
+                FRxPosted = false;
+                if (FPort.isOpen() && FPort.bytesAvailable() > 0)
+                    emit OnRxData();
+            },
+            Qt::QueuedConnection);
+    }
+
     void WatchForHangUp()
     {
         // QSerialPort's notifiers are its children and exist once it is open.
@@ -239,6 +273,7 @@ private:
     QSerialPort FPort;
     QString FError;
     bool FClosePending = false;
+    bool FRxPosted = false;
 };
 
 } // namespace

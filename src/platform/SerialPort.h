@@ -32,7 +32,8 @@ public:
     virtual QString ErrorString() const = 0;
 
 signals:
-    // Raised in the GUI thread whenever bytes wait.
+    // Raised in the GUI thread whenever bytes wait, each time from an event
+    // of its own, so a handler that runs a nested event loop sees it again.
     void OnRxData();
 };
 

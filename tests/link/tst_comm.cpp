@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +190,7 @@ private slots:
     void lineAssembly();
     void batchLargerThanTheRing();
     void linesBeginningDuringANestedWaitAreKept();
+    void overlongLineDroppedUpToCarriageReturn_data();
     void overlongLineDroppedUpToCarriageReturn();
     void longLineWithinTheLimitIsKept();
     void handlerExceptionDoesNotStopTheNextLine();
@@ -204,7 +206,8 @@ private slots:
     void clearingAppReadyEndsAWait();
     void nestedSendTakesTheWaitOver();
     void waitEndsWhenTheTimerIsStopped();
-    void failedWriteClosesThePort();
+    void failedWriteEndsTheSend_data();
+    void failedWriteEndsTheSend();
 
     // the whole station: reports reach the main window
     void linkStateReachesTheMainWindowLed();
@@ -311,7 +314,8 @@ void TestComm::creationSavedPortFails()
 void TestComm::choosingAPort_data()
 {
     QTest::addColumn<QString>("ini");
-    QTest::addColumn<int>("row"); // -1: nothing selected
+    QTest::addColumn<int>("row");         // -1: nothing selected
+    QTest::addColumn<bool>("deselected"); // the row stays current, unselected
     QTest::addColumn<bool>("opens");
     QTest::addColumn<bool>("active");
     QTest::addColumn<int>("baud");
@@ -320,16 +324,18 @@ void TestComm::choosingAPort_data()
     QTest::addColumn<QList<int>>("reports"); // after creation's
 
     const QString opened = "[Comm]\nUsbPort=/dev/ttyUSB0\n";
-    QTest::newRow("a device") << QString() << 2 << true << true << 57600 << "Using /dev/ttyUSB1"
+    QTest::newRow("a device") << QString() << 2 << false << true << true << 57600 << "Using /dev/ttyUSB1"
                               << "/dev/ttyUSB1" << QList<int>{0, 1};
     QTest::newRow("a device, Legacy") << "[Comm]\nLegacy=1\n"
-                                      << 1 << true << true << 9600 << "Using /dev/ttyUSB0"
+                                      << 1 << false << true << true << 9600 << "Using /dev/ttyUSB0"
                                       << "/dev/ttyUSB0" << QList<int>{0, 1};
-    QTest::newRow("Disable closes the open port") << opened << 0 << true << false << 0 << "Using /dev/ttyUSB0"
+    QTest::newRow("Disable closes the open port") << opened << 0 << false << true << false << 0 << "Using /dev/ttyUSB0"
                                                   << "" << QList<int>{0};
-    QTest::newRow("nothing selected") << opened << -1 << true << false << 0 << "Using /dev/ttyUSB0"
+    QTest::newRow("nothing selected") << opened << -1 << false << true << false << 0 << "Using /dev/ttyUSB0"
                                       << "" << QList<int>{0};
-    QTest::newRow("device does not open") << opened << 2 << false << false << 57600 << "Using /dev/ttyUSB0"
+    QTest::newRow("current row, not selected") << opened << 2 << true << true << false << 0 << "Using /dev/ttyUSB0"
+                                               << "" << QList<int>{0};
+    QTest::newRow("device does not open") << opened << 2 << false << false << false << 57600 << "Using /dev/ttyUSB0"
                                           << "" << QList<int>{0};
 }
 
@@ -337,6 +343,7 @@ void TestComm::choosingAPort()
 {
     QFETCH(QString, ini);
     QFETCH(int, row);
+    QFETCH(bool, deselected);
     QFETCH(bool, opens);
     QFETCH(bool, active);
     QFETCH(int, baud);
@@ -351,6 +358,9 @@ void TestComm::choosingAPort()
     link.Port->OpenedBaud = 0;
     link.Port->OpenSucceeds = opens;
     link.Comm->ui->ComListBox->setCurrentRow(row);
+    if (deselected)
+        link.Comm->ui->ComListBox->clearSelection();
+    QCOMPARE(link.Comm->ui->ComListBox->currentRow(), row);
     link.Comm->ComListBoxClick();
 
     QCOMPARE(link.Port->Active(), active);
@@ -378,6 +388,14 @@ void TestComm::applyDoesWhatAClickDoes()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
     QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB1"));
+    QVERIFY(link.Port->Active());
+    // A Ctrl-click on the chosen entry deselects it and chooses no port.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(list->currentRow(), 2);
+    QVERIFY(!link.Port->Active());
+    QCOMPARE(link.Saved("UsbPort"), QString(""));
+    QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
 }
 
 void TestComm::udUpDownStepsTheList()
@@ -611,15 +629,37 @@ void TestComm::linesBeginningDuringANestedWaitAreKept()
     QCOMPARE(order.last(), 0x09);
 }
 
+void TestComm::overlongLineDroppedUpToCarriageReturn_data()
+{
+    QTest::addColumn<int>("garbage"); // bytes without a carriage return
+    QTest::addColumn<int>("chunk");   // bytes per data event
+    const int max = TfmComm::MaxLineLength;
+    // With the line restarted at the bound instead of dropped, the packet
+    // that follows these would begin a line of its own and be handed on.
+    QTest::newRow("the bound, at once") << max << max;
+    QTest::newRow("twice the bound, in pieces") << 2 * max << 1000;
+    QTest::newRow("5000, in pieces") << 5000 << 700;
+}
+
 void TestComm::overlongLineDroppedUpToCarriageReturn()
 {
+    QFETCH(int, garbage);
+    QFETCH(int, chunk);
     Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
-    link.Port->Feed(QByteArray(3000, 'A'));
-    link.Port->Feed(QByteArray(3000, 'B') + "xT18R0021H00M05");
+    for (int sent = 0; sent < garbage; sent += chunk) {
+        link.Port->Feed(QByteArray(qMin(chunk, garbage - sent), 'A'));
+        QVERIFY2(link.Comm->RxLine.size() <= TfmComm::MaxLineLength, qPrintable(QString::number(sent)));
+    }
+    // Part of the same overlong line: it goes with the rest.
+    link.Port->Feed("[T18R0021HFFM01000000]");
     QVERIFY(link.Comm->RxLine.size() <= TfmComm::MaxLineLength);
-    link.Port->Feed("\rxT18R0021H00M06\r");
+    link.Port->Feed("\r");
+    QCOMPARE(link.BusPackets().size(), 0);
+    // The next line is a line again.
+    link.Port->Feed("xT18R0021H00M06\r");
     const QList<TNetPacket> bus = link.BusPackets();
     QCOMPARE(bus.size(), 1);
+    QCOMPARE(int(bus[0].Chan), 0);
     QCOMPARE(bus[0].Data, QByteArray("\x06"));
 }
 
@@ -716,42 +756,52 @@ void TestComm::fourTriesOfEightTicks()
 void TestComm::replyEndsTheWait_data()
 {
     QTest::addColumn<int>("replyAtTick");
-    QTest::addColumn<int>("replyCmd");
+    QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("announced"); // with a data event, or only readable
     QTest::addColumn<int>("tries");
     QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("packetCmd"); // of the packet handed on, -1: none
 
-    QTest::newRow("first try, from another device") << 3 << 0xA2 << true << 1 << 3;
-    QTest::newRow("second try, not announced") << 11 << 0xA2 << false << 2 << 11;
-    QTest::newRow("fourth try") << 30 << 0xA2 << true << 4 << 30;
-    QTest::newRow("fourth try, last tick, not announced") << 31 << 0xA2 << false << 4 << 31;
-    QTest::newRow("other command: all tries") << 3 << 0xA3 << true << 4 << 32;
+    // Not from the device addressed.
+    const QByteArray reply = Reply(0xA2, 0x55);
+    QTest::newRow("first try, from another device") << 3 << reply << true << 1 << 3 << 0xA2;
+    QTest::newRow("second try, not announced") << 11 << reply << false << 2 << 11 << 0xA2;
+    QTest::newRow("fourth try") << 30 << reply << true << 4 << 30 << 0xA2;
+    QTest::newRow("fourth try, last tick, not announced") << 31 << reply << false << 4 << 31 << 0xA2;
+    QTest::newRow("other command: all tries") << 3 << Reply(0xA3, 0x55) << true << 4 << 32 << 0xA3;
+    // Lines that carry the awaited command but are no packet.
+    QTest::newRow("12 characters, no M") << 3 << QByteArray("xTA2R0055HFF\r") << true << 4 << 32 << -1;
+    QTest::newRow("M one place late") << 3 << QByteArray("xTA2R0055HFF0M01\r") << true << 4 << 32 << -1;
+    QTest::newRow("only the command") << 3 << QByteArray("xTA2\r") << true << 4 << 32 << -1;
 }
 
 void TestComm::replyEndsTheWait()
 {
     QFETCH(int, replyAtTick);
-    QFETCH(int, replyCmd);
+    QFETCH(QByteArray, line);
     QFETCH(bool, announced);
     QFETCH(int, tries);
     QFETCH(int, ticks);
+    QFETCH(int, packetCmd);
 
     Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
     TickDriver driver(link.Comm);
     driver.OnTick = [&](int t) {
         if (t != replyAtTick)
             return;
-        const QByteArray line = Reply(replyCmd, 0x55); // not the device addressed
         announced ? link.Port->Feed(line) : link.Port->Queue(line);
     };
     link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0xA2);
     QCOMPARE(int(link.Port->Requests().size()), tries);
     QCOMPARE(driver.Ticks, ticks);
+    QCOMPARE(link.Comm->PendingAck, 0);
     // The reply is handed on like every other packet.
     const QList<TNetPacket> bus = link.BusPackets();
-    QCOMPARE(bus.size(), 1);
-    QCOMPARE(int(bus[0].Cmd), replyCmd);
-    QCOMPARE(int(bus[0].Source), 0x55);
+    QCOMPARE(bus.size(), packetCmd < 0 ? 0 : 1);
+    if (packetCmd >= 0) {
+        QCOMPARE(int(bus[0].Cmd), packetCmd);
+        QCOMPARE(int(bus[0].Source), 0x55);
+    }
 }
 
 void TestComm::appReadyFalseWritesOnce()
@@ -816,21 +866,36 @@ void TestComm::waitEndsWhenTheTimerIsStopped()
     QVERIFY2(took >= 1500 && took < 3000, qPrintable(QString("took %1 ms").arg(took)));
 }
 
-void TestComm::failedWriteClosesThePort()
+void TestComm::failedWriteEndsTheSend_data()
 {
+    QTest::addColumn<int>("await"); // -1: a keep-alive from the tick
+    QTest::newRow("send awaiting nothing") << 0;
+    QTest::newRow("send awaiting a reply") << 0xA2;
+    QTest::newRow("keep-alive") << -1;
+}
+
+void TestComm::failedWriteEndsTheSend()
+{
+    QFETCH(int, await);
     Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n");
     link.Port->Feed("[LINKOK]\r");
     link.Port->FailWrites = true;
-    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
+    int attempts = 0;
+    link.Port->OnWrite = [&](const QByteArray &) { ++attempts; };
+    if (await < 0) {
+        link.Tick();
+    } else {
+        TickDriver driver(link.Comm);
+        link.Comm->SendCommand(0x21, 0x0A, QByteArray(), std::uint8_t(await));
+        // Ended at once: no tick of a reply wait ran.
+        QCOMPARE(driver.Ticks, 0);
+    }
+    QCOMPARE(attempts, 1);
     QVERIFY(!link.Port->Active());
+    QCOMPARE(link.Comm->PendingAck, 0);
+    QCOMPARE(link.Comm->AckWait, 0);
     // The state is left to the time-out.
     QCOMPARE(link.Comm->LinkState, lsConnected);
-
-    // A failed keep-alive closes it as well.
-    Link other("[Comm]\nUsbPort=/dev/ttyUSB0\n");
-    other.Port->FailWrites = true;
-    other.Tick();
-    QVERIFY(!other.Port->Active());
 }
 
 // ---------------------------------------------------------------------------
@@ -891,6 +956,15 @@ void Touch(const QString &path)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
+// A character device at path: a node of its own where the test may make
+// one (as root), else a link to /dev/null, which stat() sees the same way.
+void MakeCharDevice(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        return;
+    QVERIFY2(::symlink("/dev/null", p.constData()) == 0, p.constData());
+}
 void MakeSysNode(const QString &sys, const QString &name, const char *type)
 {
     QVERIFY(QDir().mkpath(sys + "/class/tty/" + name + "/device"));
@@ -910,11 +984,22 @@ void TestComm::portListOrderAndFilter()
     QVERIFY(QDir().mkpath(dev));
     for (const char *name : {"ttyUSB10", "ttyACM0", "ttyS1", "ttyUSB2", "ttyS0", "rfcomm0", "ttyAMA0", "ttyAM1", "tty0",
                              "console", "ttyX", "ttyS2", "rfcomm1"})
+        MakeCharDevice(dev + "/" + name);
+    // Linked to a real device: what udev's by-id names look like.
+    QVERIFY(QFile::link("/dev/null", dev + "/ttyUSB9"));
+    // Named like ports of every family, but no character device: leftovers
+    // of a copy, a folder, a link to a file, a link to nothing.
+    for (const char *name : {"rfcomm5", "ttyUSB1", "ttyS3", "ttyACM1", "ttyAMA1"})
         Touch(dev + "/" + name);
-    QVERIFY(QDir().mkpath(dev + "/ttyUSB9")); // a folder is no device
+    QVERIFY(QDir().mkpath(dev + "/ttyUSB7"));
+    Touch(root.path() + "/plain");
+    QVERIFY(QFile::link(root.path() + "/plain", dev + "/ttyACM2"));
+    QVERIFY(QFile::link(root.path() + "/nothing", dev + "/ttyUSB3"));
     MakeSysNode(sys, "ttyS0", "4\n");
     MakeSysNode(sys, "ttyS1", "0\n"); // placeholder: no UART behind it
+    MakeSysNode(sys, "ttyS3", "4\n");
     MakeSysNode(sys, "ttyAMA0", nullptr);
+    MakeSysNode(sys, "ttyAMA1", nullptr);
     QVERIFY(QDir().mkpath(sys + "/class/tty/ttyS2")); // no device link
 
     // Listing must not open a device: opening raises DTR and resets boards.
@@ -938,7 +1023,7 @@ void TestComm::portListOrderAndFilter()
     QCOMPARE(openedFiles, 0);
 
     QStringList expected;
-    for (const char *name : {"rfcomm0", "rfcomm1", "ttyUSB2", "ttyUSB10", "ttyS0", "ttyACM0", "ttyAMA0"})
+    for (const char *name : {"rfcomm0", "rfcomm1", "ttyUSB2", "ttyUSB9", "ttyUSB10", "ttyS0", "ttyACM0", "ttyAMA0"})
         expected.append(dev + "/" + name);
     QCOMPARE(ports, expected);
 }

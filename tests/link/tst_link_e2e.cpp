@@ -119,16 +119,17 @@ private slots:
         Program program(PortIni(bus));
         QVERIFY(program.Started());
         const qint64 startedAt = bus.Now() - program.SinceStart();
-        QVERIFY2(bus.WaitForFrames("[LINK]", 3, 3 * KeepAliveMs + 4000), qPrintable(program.ErrorOutput()));
+        QVERIFY2(bus.WaitForFrames("[LINK]", 4, 4 * KeepAliveMs + 4000), qPrintable(program.ErrorOutput()));
         const QList<TFrame> keepAlives = bus.FramesStartingWith("[LINK]");
         // The first tick sends it: before one period has passed, start of the
         // program included (a first keep-alive after 46 ticks could not be).
         const qint64 first = keepAlives[0].AtMs - startedAt;
         QVERIFY2(first < KeepAliveMs, qPrintable(QString("first keep-alive %1 ms after start").arg(first)));
-        for (int i = 1; i < 3; ++i) {
-            const qint64 gap = keepAlives[i].AtMs - keepAlives[i - 1].AtMs;
-            QVERIFY2(qAbs(gap - KeepAliveMs) <= 250, qPrintable(QString("keep-alive gap %1 ms").arg(gap)));
-        }
+        // Over three periods a tick more or less is 150 ms, beyond what a
+        // loaded machine adds to the two ends.
+        const qint64 span = keepAlives[3].AtMs - keepAlives[0].AtMs;
+        QVERIFY2(qAbs(span - 3 * KeepAliveMs) <= 120,
+                 qPrintable(QString("three keep-alive periods took %1 ms").arg(span)));
         for (const TFrame &f : keepAlives)
             QCOMPARE(f.Text, QByteArray("[LINK]"));
         QByteArray bad;
@@ -200,6 +201,9 @@ private slots:
         Program program("[Comm]\nUsbPort=" + missing + "\n");
         QVERIFY(program.Started());
         QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("cannot open serial port " + missing), 5000);
+        // The line goes on to say why.
+        const QRegularExpression why("cannot open serial port " + QRegularExpression::escape(missing) + ": *\\S");
+        QVERIFY2(why.match(program.ErrorOutput()).hasMatch(), qPrintable(program.ErrorOutput()));
         QTest::qWait(300);
         QVERIFY(program.Running());
         program.Stop();

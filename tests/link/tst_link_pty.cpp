@@ -1,7 +1,8 @@
 // The link window with the real serial layer, in process, against the
 // simulated device bus on a pseudo-terminal: line settings, keep-alive,
-// request and reply, a reply awaited from inside the data handler, garbage
-// and a vanished device.
+// request and reply, a reply awaited from inside the data handler, lines
+// received inside another nested event loop, garbage, overlong lines and a
+// vanished device.
 #include "devsim/PtyBus.h"
 #include "devsim/SimDevices.h"
 #include "link/Comm.h"
@@ -190,8 +191,72 @@ private slots:
         const TNetPacket last = link.WithCmd(193).last();
         QCOMPARE(int(last.Source), 0x31);
         QCOMPARE(last.Data, QByteArray("\x80\x01"));
-        QVERIFY(link.Comm->RxLine.size() <= TfmComm::MaxLineLength);
         QVERIFY(link.Comm->Serial()->Active());
+    }
+
+    void overlongLineDroppedUpToCarriageReturn()
+    {
+        PtyLink link;
+        const int max = TfmComm::MaxLineLength;
+        link.Bus.Send(QByteArray(max, 'A'));
+        QTRY_COMPARE_WITH_TIMEOUT(int(link.Comm->RxLine.size()), max, 5000);
+        // One byte past the bound the line is dropped, and all that follows
+        // up to the carriage return with it: this packet text never starts
+        // a line of its own.
+        link.Bus.Send("[T18R0021HFFM01000000]");
+        QTRY_VERIFY_WITH_TIMEOUT(link.Comm->RxLine.isEmpty(), 5000);
+        link.Bus.Send("\r");
+        auto *relay = new TRelayDriver(&link.Bus, 1);
+        relay->SendStatus(0x0102);
+        QTRY_VERIFY_WITH_TIMEOUT(!link.WithCmd(193).isEmpty(), 5000);
+        QCOMPARE(link.WithCmd(193).first().Data, QByteArray("\x01\x02"));
+        QCOMPARE(link.WithCmd(0x18).size(), 0);
+        QVERIFY(link.Comm->RxLine.isEmpty());
+    }
+
+    void linesArriveInsideANestedEventLoop()
+    {
+        // A packet handler that opens a modal prompt runs an event loop of
+        // its own, outside any reply wait; the device's next reports must
+        // come in while it runs, in order, and none may be lost.
+        PtyLink link;
+        auto *relay = new TRelayDriver(&link.Bus, 1);
+        QEventLoop *nested = nullptr;
+        int seenInside = -1;
+        qint64 nestedMs = -1;
+        link.Comm->PacketSink = [&](const TNetPacket &p) {
+            link.Packets.append(p);
+            if (p.Cmd != 193 || seenInside >= 0)
+                return;
+            if (nested) {
+                if (link.WithCmd(193).size() == 3)
+                    nested->quit();
+                return;
+            }
+            QEventLoop loop;
+            nested = &loop;
+            QTimer::singleShot(0, relay, [relay]() {
+                relay->SendStatus(0x0002);
+                relay->SendStatus(0x0003);
+            });
+            QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+            QElapsedTimer clock;
+            clock.start();
+            loop.exec();
+            nestedMs = clock.elapsed();
+            seenInside = int(link.WithCmd(193).size());
+            nested = nullptr;
+            relay->SendStatus(0x0004);
+        };
+        relay->SendStatus(0x0001);
+        QTRY_VERIFY_WITH_TIMEOUT(seenInside >= 0, 5000);
+        QVERIFY2(seenInside == 3, qPrintable(QString("%1 reports in a loop of %2 ms").arg(seenInside).arg(nestedMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(link.WithCmd(193).size(), 4, 5000);
+        QList<int> relays;
+        for (const TNetPacket &p : link.WithCmd(193))
+            relays.append(int(std::uint8_t(p.Data[1])));
+        QCOMPARE(relays, QList<int>({1, 2, 3, 4}));
+        QVERIFY(link.Comm->RxLine.isEmpty());
     }
 
     void vanishedDeviceClosesThePort()
