@@ -177,8 +177,6 @@ void ShowUnits()
     fmMain->CTFourSquareUnit = 2;
     fmMain->CTJT2Unit = 3;
     fmMain->DVUnit = 1;
-    // The dual verticals keep their design look until first shown.
-    fmMain->ResetDVPanel();
 }
 } // namespace
 
@@ -239,10 +237,9 @@ private slots:
         TBCPanel *t = Tile(tile);
         const TBCPanel::TGradientPart g1 = t->Gradient1, g2 = t->Gradient2;
 
-        // The awaited reply is on the line already, from a source no panel
-        // takes, so a waiting link writes once and nothing is lit by it.
-        Port->Queue(ReplyLine(std::uint8_t(reply), 0x00, "01"));
-        Tap(t);
+        // Answered from inside the wait, from a source no panel takes, so
+        // the link writes once and nothing is lit by the reply.
+        QCOMPARE(TapAnswering(t, 0x00, "01"), reply);
         QCOMPARE(Requests(), QByteArrayList{frame});
         for (int u = 1; u <= 4; ++u)
             QCOMPARE(RequestOf(family)[u], u == unit ? stored : 0);
@@ -389,6 +386,38 @@ private slots:
         QVERIFY(HasScheme(U()->btnJT2Bot, SchemeBlue));
     }
 
+    void changedReportUnlightsTheOldTile_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("source"); // a unit that ShowUnits puts on show
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("litFirst");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("litSecond");
+        QTest::newRow("two-antenna") << 0x45 << 0xB2 << 0x01 << "btnJT2Top:blue" << 0x04 << "btnJT2Bot:blue";
+        QTest::newRow("three-antenna") << 0x45 << 0x7A << 0x01 << "btnJT3Top:blue" << 0x02 << "btnJT3Mid:blue";
+        QTest::newRow("four-square") << 0x41 << 0x72 << 1 << "btn4sqSW:blue" << 3 << "btn4sqNE:blue";
+        QTest::newRow("ComTek four-square") << 0x41 << 0xCA << 2 << "btnCT4sqNW:blue" << 4 << "btnCT4sqSE:blue";
+        QTest::newRow("ComTek stack") << 0x45 << 0xE3 << 0x01 << "btnCTJT2Top:blue" << 0x04 << "btnCTJT2Bot:blue";
+        QTest::newRow("dual verticals") << 0x49 << 0x81 << 1 << "btnDVEast:blue" << 2 << "btnDVWest:blue";
+    }
+    void changedReportUnlightsTheOldTile()
+    {
+        QFETCH(int, cmd);
+        QFETCH(int, source);
+        QFETCH(int, first);
+        QFETCH(QString, litFirst);
+        QFETCH(int, second);
+        QFETCH(QString, litSecond);
+        Start("");
+        ShowUnits();
+        QString wrong;
+        Deliver(std::uint8_t(cmd), std::uint8_t(source), {first});
+        QVERIFY2(PanelsShow(litFirst, &wrong), qPrintable(wrong));
+        Deliver(std::uint8_t(cmd), std::uint8_t(source), {second});
+        QVERIFY2(PanelsShow(litSecond, &wrong), qPrintable(wrong));
+    }
+
     void panelShowsTheMacroUnit()
     {
         // Direct mode: antenna 2 of switch 1 names the two-antenna unit 2
@@ -431,7 +460,6 @@ private slots:
         Start("");
         fmMain->CTJT2Unit = 1;
         fmMain->DVUnit = 1;
-        fmMain->ResetDVPanel();
         fmMain->CTJT2Status[1] = 1;
         fmMain->DVStatus[1] = 1;
         AppReady = false;
@@ -445,6 +473,26 @@ private slots:
         fmMain->ShowDVStatus(1);
         QVERIFY(HasScheme(U()->btnCTJT2Top, SchemeBlue));
         QVERIFY(HasScheme(U()->btnDVEast, SchemeBlue));
+    }
+
+    void dualVerticalsKeepTheirDesignLook()
+    {
+        Start("");
+        // The ComTek stack tiles have the same layout and are reset at
+        // creation; the dual verticals are not.
+        const TLook reset = LookOf(U()->btnCTJT2Top);
+        const QList<TBCPanel *> tiles = U()->DVPanel->findChildren<TBCPanel *>();
+        QCOMPARE(tiles.size(), 3);
+        for (TBCPanel *t : tiles)
+            QVERIFY2(!(LookOf(t) == reset), qPrintable(t->objectName()));
+        QVERIFY(!fmMain->DVLit);
+
+        // Their first show resets them, even with nothing to light.
+        fmMain->DVUnit = 1;
+        fmMain->ShowDVStatus(1);
+        QVERIFY(fmMain->DVLit);
+        for (TBCPanel *t : tiles)
+            QVERIFY2(LookOf(t) == reset, qPrintable(t->objectName()));
     }
 
     void unitTimeouts_data()
@@ -491,6 +539,47 @@ private slots:
         QVERIFY(!LitOf(family));
         Ticks(2);
         QCOMPARE(TimeoutOf(family)[1], 0);
+    }
+
+    void timeOutOfAnUnlitPanelLeavesItsTiles_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("source");     // unit 1, the one shown
+        QTest::addColumn<QString>("marked"); // a tile recoloured by hand; empty: none
+        QTest::newRow("two-antenna") << int(fJT2) << 0xB1 << "btnJT2Top";
+        QTest::newRow("three-antenna") << int(fJT3) << 0x79 << "btnJT3Mid";
+        QTest::newRow("four-square") << int(fFourSquare) << 0x71 << "btn4sqNE";
+        QTest::newRow("ComTek stack") << int(fCTJT2) << 0xE1 << "btnCTJT2Bot";
+        QTest::newRow("ComTek four-square") << int(fCTFourSquare) << 0xC9 << "btnCT4sqSW";
+        QTest::newRow("dual verticals") << int(fDV) << 0x81 << "btnDVWest";
+        QTest::newRow("dual verticals at design") << int(fDV) << 0x81 << "";
+    }
+    void timeOutOfAnUnlitPanelLeavesItsTiles()
+    {
+        // A report of 0 equals the stored status: it reloads the time-out
+        // but shows nothing, so the panel is not lit when the unit falls
+        // silent, and the time-out leaves tiles the panel did not light.
+        QFETCH(int, family);
+        QFETCH(int, source);
+        QFETCH(QString, marked);
+        Start("");
+        UnitOf(family) = 1;
+        if (!marked.isEmpty())
+            SetScheme(Tile(marked), SchemeOrange);
+        const QList<TBCPanel *> tiles = PanelOf(family)->findChildren<TBCPanel *>();
+        QList<TLook> before;
+        for (TBCPanel *t : tiles)
+            before.append(LookOf(t));
+
+        const std::uint8_t cmd = family == fFourSquare || family == fCTFourSquare ? 0x41 : family == fDV ? 0x49 : 0x45;
+        fmMain->HandlePacket(Packet(cmd, std::uint8_t(source), {0}));
+        QCOMPARE(TimeoutOf(family)[1], 300);
+        QVERIFY(!LitOf(family));
+        Ticks(299);
+        QCOMPARE(TimeoutOf(family)[1], 1);
+        QVERIFY(!PresentOf(family, 1));
+        for (int i = 0; i < tiles.size(); ++i)
+            QVERIFY2(LookOf(tiles[i]) == before[i], qPrintable(tiles[i]->objectName()));
     }
 
     void silentUnitNotShownLeavesThePanel()
@@ -562,6 +651,68 @@ private slots:
         QCOMPARE(Ticks(1).first(), QByteArrayList{"[RB1T44H01]\r"});
     }
 
+    void refreshDuringTheWaitSendsTheNewRequest_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<int>("source"); // unit 1
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("two-antenna") << "btnJT2Bot" << 0xB1 << QByteArray("[RB1T44H04]\r");
+        QTest::newRow("three-antenna") << "btnJT3Bot" << 0x79 << QByteArray("[R79T44H04]\r");
+    }
+    void refreshDuringTheWaitSendsTheNewRequest()
+    {
+        // A tick runs while the tap waits for its reply. The refresh is due
+        // (the countdowns start at 0), so it sends the request the tap has
+        // already stored.
+        QFETCH(QString, tile);
+        QFETCH(int, source);
+        QFETCH(QByteArray, frame);
+        Start("");
+        Deliver(0x45, std::uint8_t(source), {0x01});
+        QCOMPARE(fmMain->JT2RefreshCountdown, 0);
+        QCOMPARE(fmMain->JT3RefreshCountdown, 0);
+        Requests();
+        QCOMPARE(TapAnswering(Tile(tile), std::uint8_t(source), "04", [] { fmMain->Timer1Timer(); }), 0x45);
+        QCOMPARE(Requests(), (QByteArrayList{frame, frame}));
+    }
+
+    void refreshOnTheTickOfATimeOut_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<int>("source"); // unit 1
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("period");
+        QTest::newRow("two-antenna") << "btnJT2Bot" << 0xB1 << QByteArray("[RB1T44H04]\r") << 49;
+        QTest::newRow("three-antenna") << "btnJT3Bot" << 0x79 << QByteArray("[R79T44H04]\r") << 53;
+    }
+    void refreshOnTheTickOfATimeOut()
+    {
+        // A family's time-outs run before its refresh: a unit that falls
+        // silent on a refresh tick is no longer present for that refresh.
+        QFETCH(QString, tile);
+        QFETCH(int, source);
+        QFETCH(QByteArray, frame);
+        QFETCH(int, period);
+        Start("");
+        Deliver(0x45, std::uint8_t(source), {0x01});
+        QCOMPARE(TapAnswering(Tile(tile), 0x00, "00"), 0x45);
+        Requests();
+
+        // The last report comes 299 ticks before a refresh tick, so the
+        // unit falls silent on that tick.
+        const int silentAt = period * (299 / period + 1);
+        QList<int> refreshes;
+        for (int t = period; t < silentAt; t += period)
+            refreshes.append(t);
+        Ticks(silentAt - 299);
+        Deliver(0x45, std::uint8_t(source), {0x01});
+        const auto ticks = Ticks(299 + period + 1);
+        QList<int> sent;
+        for (int t : TicksOf(ticks, frame))
+            sent.append(t + silentAt - 299);
+        QCOMPARE(sent, refreshes);
+    }
+
     void sharedApexLoop()
     {
         Start("");
@@ -584,7 +735,11 @@ private slots:
         QCOMPARE(Requests(), QByteArrayList{"[R9BT4AH10]\r"});
 
         // Any source is a report; only the loop's family moves the address.
+        Ticks(301);
+        QVERIFY(!SalPresent);
         Deliver(0x4B, 0x10, {0x01, 0x07});
+        QVERIFY(SalPresent);
+        QCOMPARE(fmMain->SalTimeout, 300);
         QCOMPARE(fmMain->SalAddress, 0x9B);
         QVERIFY(HasScheme(U()->btnSalUni, SchemeBlue));
         QVERIFY(HasScheme(U()->btnSalBi, SchemeNormal));

@@ -267,6 +267,54 @@ private slots:
                  (QList<int>{2, 15, 46, 77, 108, 139, 170, 201, 232, 263, 294}));
     }
 
+    void deviceFallingSilentOnItsPollTick_data()
+    {
+        QTest::addColumn<int>("type"); // radio 2's device, on switch 2
+        QTest::addColumn<int>("unitId");
+        QTest::addColumn<int>("cmd"); // the report that makes the device heard
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QList<int>>("data");
+        QTest::addColumn<int>("silentAfter"); // ticks from the report to its fall
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("switch") << 1 << 0 << 0x18 << 0x22 << QList<int>{0xEE, 0xEE, 0, 0} << 299
+                                << QByteArray("[R22T11H00040000]\r");
+        QTest::newRow("HW-8") << 2 << 0 << 0xC6 << 0x13 << QList<int>{2, 0, 1} << 301 << QByteArray("[R12T35H0204]\r");
+        QTest::newRow("ZN-8") << 3 << 6 << 0x13 << 0xEE << QList<int>{2, 0} << 301 << QByteArray("[REET35H0204]\r");
+        QTest::newRow("YG-8") << 5 << 2 << 0x13 << 0x1A << QList<int>{2, 0} << 301 << QByteArray("[R1AT35H0203]\r");
+    }
+    void deviceFallingSilentOnItsPollTick()
+    {
+        // The poll step comes before the time-outs of the same tick, so a
+        // device whose presence falls on its radio's poll tick still gets
+        // that request.
+        QFETCH(int, type);
+        QFETCH(int, unitId);
+        QFETCH(int, cmd);
+        QFETCH(int, source);
+        QFETCH(QList<int>, data);
+        QFETCH(int, silentAfter);
+        QFETCH(QByteArray, frame);
+        Start(QString("[Device]\nType_2=%1\nUnitId_2=%2\nSwitch_2=2\n").arg(type).arg(unitId));
+        fmMain->Radios[2].AntennaMask = 0x04;
+        // Radio 2 is polled on ticks 1, 14, 45, ... (every 31 from 14); the
+        // device falls silent on such a tick.
+        const int lastPoll = 14 + 31 * 10;
+        const int reportAt = lastPoll - silentAfter;
+        Ticks(reportAt);
+        TNetPacket p = Packet(std::uint8_t(cmd), std::uint8_t(source), {});
+        for (int b : data)
+            p.Data.append(char(b));
+        fmMain->HandlePacket(p);
+        const auto ticks = Ticks(silentAfter + 31 + 1);
+
+        QList<int> polls;
+        for (int t = 14; t <= lastPoll; t += 31)
+            if (t > reportAt)
+                polls.append(t - reportAt);
+        QCOMPARE(TicksOf(ticks, frame), polls);
+        QVERIFY(!(SwitchPresent[2] || HW8Present[2] || ZN8Present[2] || YG8Present[2]));
+    }
+
     void macroBroadcast()
     {
         Start("[Main]\nMacroMode=1\nRadio2=0\n");
@@ -343,12 +391,10 @@ private slots:
         HW8Present[1] = ZN8Present[1] = YG8Present[1] = true;
         Requests();
 
-        // The reply is on the line already, so a link that waits finds it
-        // at once and writes the request only once.
-        Port->Queue(ReplyLine(std::uint8_t(reply), 0x12, "0100"));
+        // Answered from inside the wait, so the request is written once.
         QElapsedTimer clock;
         clock.start();
-        Tap(fmMain->AntBtn[3]);
+        QCOMPARE(TapAnswering(fmMain->AntBtn[3], 0x12, "0100"), reply);
         QVERIFY(clock.elapsed() < 1000);
         QCOMPARE(Requests(), QByteArrayList{frame});
     }
@@ -415,6 +461,42 @@ private slots:
         SwitchPresent[1] = true;
         Ticks(3);
         QVERIFY(SwitchPresent[1]);
+    }
+
+    void switchTimeoutRedrawsTheMonitoredSwitch_data()
+    {
+        QTest::addColumn<int>("radioSwitch"); // radio 1's switch; switch 1 is monitored
+        QTest::addColumn<int>("liveSwitch");  // still reporting; 0: none
+        QTest::addColumn<QString>("leds");    // after switch 2 falls silent
+        QTest::addColumn<QString>("tiles");
+        // The monitored switch is redrawn from its own status, which wipes
+        // the marks.
+        QTest::newRow("another switch falls silent") << 1 << 1 << "-gg-----"
+                                                     << "-GG-----";
+        // The display follows the monitored switch only: the silent current
+        // switch is not redrawn, so the marks and its last selection stay.
+        QTest::newRow("the current switch falls silent") << 2 << 0 << "----r---"
+                                                         << "-GG-O---";
+    }
+    void switchTimeoutRedrawsTheMonitoredSwitch()
+    {
+        QFETCH(int, radioSwitch);
+        QFETCH(int, liveSwitch);
+        QFETCH(QString, leds);
+        QFETCH(QString, tiles);
+        Start(QString("[Main]\nMonitorSwitch=1\n[Device]\nType_1=1\nSwitch_1=%1\n").arg(radioSwitch));
+        Deliver(0x18, 0x22, {0x06, 0, 0, 0});
+        Ticks(100);
+        if (liveSwitch)
+            Deliver(0x18, std::uint8_t(0x20 + liveSwitch), {0x06, 0, 0, 0});
+        Ticks(198);
+        // Marks that only a redraw removes.
+        fmMain->LedAnt[5]->setColor(0x0000FF);
+        SetScheme(fmMain->AntBtn[5], SchemeOrange);
+        Ticks(1);
+        QVERIFY(!SwitchPresent[2]);
+        QString wrong;
+        QVERIFY2(SwitchRowShows(leds, tiles, &wrong), qPrintable(wrong));
     }
 
     void relayTimeout()
@@ -490,7 +572,16 @@ private slots:
         QCOMPARE(R.RadioBand, 7);
         if (radio == 1)
             QVERIFY(HasScheme(U()->btn20, autoOn ? SchemeGreen : SchemeSkyBlue));
-        Ticks(198);
+        if (radio == CurRadio) {
+            Ticks(198);
+        } else {
+            // The current radio reports a band of its own meanwhile, whose
+            // tile the other radio's time-out must leave lit.
+            Ticks(100);
+            Deliver(0x13, 0x11, {CurRadio, 9});
+            QVERIFY(HasScheme(fmMain->BandBtn[9], SchemeGreen));
+            Ticks(98);
+        }
         QCOMPARE(R.RadioBand, 7);
         Ticks(1);
         QCOMPARE(R.RadioBand, 0);
@@ -503,9 +594,8 @@ private slots:
             QCOMPARE(R.CurAntenna, 5);
             QCOMPARE(R.AntennaMask, 0x10);
         }
-        if (radio == CurRadio)
-            for (TBCPanel *t : fmMain->BandBtn)
-                QVERIFY(HasScheme(t, SchemeNormal));
+        for (int b = 1; b <= 12; ++b)
+            QVERIFY(HasScheme(fmMain->BandBtn[b], radio != CurRadio && b == 9 ? SchemeGreen : SchemeNormal));
         QCOMPARE(fmMain->BandTimeout[radio], 1);
         Ticks(3);
         QCOMPARE(fmMain->BandTimeout[radio], 0);

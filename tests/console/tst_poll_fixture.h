@@ -15,6 +15,10 @@
 #include "support/TestSupport.h"
 #include <QByteArrayList>
 #include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
 #include <initializer_list>
 
 namespace PollFixture {
@@ -111,6 +115,75 @@ inline void Tap(TBCPanel *t)
 {
     emit t->OnMouseDown(t);
     emit t->OnClick(t);
+}
+
+// Taps a tile and, from inside the reply wait that the tap starts, runs
+// `during` and then puts the awaited reply (from `source`, with `dataHex`) on
+// the line, so the wait ends at once whatever it waits for. Returns the
+// command the link was waiting for, or -1 when the tap never waited. The
+// guard drops the answer if no wait comes to run it.
+inline int TapAnswering(TBCPanel *t, std::uint8_t source, const QByteArray &dataHex,
+                        const std::function<void()> &during = {})
+{
+    int awaited = -1;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        awaited = fmComm->PendingAck;
+        if (during)
+            during();
+        Port->Queue(ReplyLine(std::uint8_t(awaited), source, dataHex));
+    });
+    Tap(t);
+    return awaited;
+}
+
+// What a tile looks like: its colours, and the caption, rounding and border
+// that a reset restyles for the window's size class, so that a tile never
+// reset is told apart by the layout's own.
+struct TLook {
+    TBCPanel::TGradientPart Top, Bottom;
+    int CaptionPixels = 0;
+    bool CaptionBold = false;
+    int Rounding = 0;
+    int Border = 0;
+
+    bool operator==(const TLook &o) const
+    {
+        return Top.StartColor == o.Top.StartColor && Top.EndColor == o.Top.EndColor &&
+               Bottom.StartColor == o.Bottom.StartColor && Bottom.EndColor == o.Bottom.EndColor &&
+               CaptionPixels == o.CaptionPixels && CaptionBold == o.CaptionBold && Rounding == o.Rounding &&
+               Border == o.Border;
+    }
+};
+
+inline TLook LookOf(const TBCPanel *t)
+{
+    return {t->Gradient1, t->Gradient2, t->FontHeight(), t->FontBold(), t->Rounding(), t->BorderWidth()};
+}
+
+// The LED row and the antenna tiles against one letter each: LEDs g green,
+// r red, - grey; tiles G green, r red, O orange, - normal. Names the first
+// one that differs.
+inline bool SwitchRowShows(const QString &leds, const QString &tiles, QString *wrong)
+{
+    for (int i = 1; i <= 8; ++i) {
+        const QChar l = leds[i - 1];
+        const TColor led = l == 'g' ? 0x008000 : l == 'r' ? 0x0000FF : 0x808080;
+        if (fmMain->LedAnt[i]->Color() != led) {
+            *wrong = QString("LED %1").arg(i);
+            return false;
+        }
+        const QChar t = tiles[i - 1];
+        const TGradient &scheme = t == 'G'   ? SchemeGreen
+                                  : t == 'r' ? SchemeRed
+                                  : t == 'O' ? SchemeOrange
+                                             : SchemeNormal;
+        if (!HasScheme(fmMain->AntBtn[i], scheme)) {
+            *wrong = QString("tile %1").arg(i);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace PollFixture

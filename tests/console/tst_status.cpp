@@ -334,13 +334,28 @@ private slots:
         }
     }
 
+    void statusOfAnotherSwitchDrawsNothing_data()
+    {
+        QTest::addColumn<int>("monitor");
+        QTest::newRow("the other switch monitored") << 2;
+        QTest::newRow("the current switch monitored") << 1;
+    }
     void statusOfAnotherSwitchDrawsNothing()
     {
-        Start("");
-        Deliver(0x18, 0x22, {0x05, 0, 0, 0});
+        // Radio 1 is on switch 1; switch 2 reports.
+        QFETCH(int, monitor);
+        Start(QString("[Main]\nMonitorSwitch=%1\n").arg(monitor));
+        Deliver(0x18, 0x21, {0x05, 0, 0, 0}); // something of its own to draw
+        // Marks that any drawing would change.
+        for (int i = 1; i <= 8; ++i) {
+            fmMain->LedAnt[i]->setColor(0x0000FF);
+            SetScheme(fmMain->AntBtn[i], SchemeOrange);
+        }
+        Deliver(0x18, 0x22, {0x0A, 0, 0, 0});
         QVERIFY(SwitchPresent[2]);
-        for (int i = 1; i <= 8; ++i)
-            QCOMPARE(fmMain->LedAnt[i]->Color(), TColor(0x808080));
+        QCOMPARE(fmMain->SwitchStatus[2][0], 0x0A);
+        QString wrong;
+        QVERIFY2(SwitchRowShows("rrrrrrrr", "OOOOOOOO", &wrong), qPrintable(wrong));
     }
 
     // --- relay status ---
