@@ -81,6 +81,11 @@ void TfmMain::Timer1Timer()
         if (SwitchTimeout[s] > 0 && --SwitchTimeout[s] == 1) {
             SwitchStatus[s].Fill(0);
             ShowSwitchStatus(MonitorSwitch);
+            // A silent switch that is the current radio's but not the
+            // monitored one would otherwise leave its last selection on the
+            // antenna tiles.
+            if (s != MonitorSwitch)
+                ShowSwitchStatus(s);
             SwitchPresent[s] = false;
         }
     }

@@ -473,10 +473,11 @@ private slots:
         // the marks.
         QTest::newRow("another switch falls silent") << 1 << 1 << "-gg-----"
                                                      << "-GG-----";
-        // The display follows the monitored switch only: the silent current
-        // switch is not redrawn, so the marks and its last selection stay.
+        // The silent current switch is redrawn too, from its cleared
+        // status: its selection leaves the tiles; the row of the monitored
+        // switch, which is not the current radio's, keeps its marks.
         QTest::newRow("the current switch falls silent") << 2 << 0 << "----r---"
-                                                         << "-GG-O---";
+                                                         << "--------";
     }
     void switchTimeoutRedrawsTheMonitoredSwitch()
     {
