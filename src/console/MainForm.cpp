@@ -14,8 +14,6 @@
 #include "setup/SwitchConfig.h"
 #include "setup/UniControl.h"
 #include "ui_TfmMain.h"
-#include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 constexpr TColor DarkBackground = 0x333333;
@@ -105,10 +103,7 @@ void TfmMain::ConnectHandlers()
 
 void TfmMain::FormCreate()
 {
-    // The executable carries no extension, so this appends ".ini"; one with
-    // an extension has it replaced.
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    IniFileName = exe.absolutePath() + "/" + exe.completeBaseName() + ".ini";
+    IniFileName = DefaultSettingsPath();
 
     {
         TIniFile ini(IniFileName);

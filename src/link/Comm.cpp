@@ -8,7 +8,6 @@
 #include "ui_TfmComm.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QThread>
@@ -21,10 +20,7 @@ namespace {
 // a link window built on its own (tests) falls back to the same rule.
 QString SettingsPath()
 {
-    if (!IniFileName.isEmpty())
-        return IniFileName;
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return exe.absolutePath() + "/" + exe.completeBaseName() + ".ini";
+    return IniFileName.isEmpty() ? DefaultSettingsPath() : IniFileName;
 }
 
 // How long one try of a reply wait may last by the clock. The ticks of
@@ -421,11 +417,9 @@ void TfmComm::HandleLine(const QByteArray &line)
         SetLinkState(lsConnected);
         return;
     }
-    try {
-        ParseFrame(line);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "tolvenar: received line dropped: %s\n", e.what());
-    }
+    // ParseFrame hands packets on through DeliverPacket, which keeps any
+    // handler's exception out of the event loop.
+    ParseFrame(line);
 }
 
 void TfmComm::ParseFrame(const QByteArray &line)

@@ -1,7 +1,6 @@
 #include "platform/TIniFile.h"
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
 #include <cstdio>
 #include <limits>
 

@@ -1,6 +1,8 @@
 #include "shared/Global.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -63,6 +65,12 @@ void ResetSharedState()
     FourSquarePresent.Fill(false);
     JT3Present.Fill(false);
     JT2Present.Fill(false);
+}
+
+QString DefaultSettingsPath()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.absolutePath() + "/" + exe.completeBaseName() + ".ini";
 }
 
 int ScaleForWidth(int appWidth)

@@ -115,6 +115,10 @@ inline TDevicePresent JT2Present;
 // stations in one process).
 void ResetSharedState();
 
+// The settings file of this program: beside the executable, with its name
+// and the extension ".ini" (in place of any extension it has).
+QString DefaultSettingsPath();
+
 // ScalePercent for a window size class.
 int ScaleForWidth(int appWidth);
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/SerialPort.h"
 #include <QByteArrayList>
-#include <QElapsedTimer>
 
 // A serial port that is always open and keeps every write. Incoming bytes
 // are queued by Feed and announced like real data.

@@ -1,9 +1,8 @@
 #include "support/TestSupport.h"
 #include "app/Forms.h"
+#include "shared/Global.h"
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -12,8 +11,7 @@ namespace TestSupport {
 
 QString IniPath()
 {
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return exe.absolutePath() + "/" + exe.completeBaseName() + ".ini";
+    return DefaultSettingsPath();
 }
 
 void WriteIni(const QString &content)
