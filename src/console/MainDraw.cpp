@@ -207,32 +207,27 @@ bool TfmMain::OtherRadioOnBand(int radio, int band) const
 
 void TfmMain::ClearBandButtons()
 {
-    for (TBCPanel *t : BandBtn)
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll(BandBtn, SchemeNormal);
 }
 
 void TfmMain::ClearRadioButtons()
 {
-    for (TBCPanel *t : RadioBtn)
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll(RadioBtn, SchemeNormal);
 }
 
 void TfmMain::ClearAntennaButtons()
 {
-    for (TBCPanel *t : AntBtn)
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll(AntBtn, SchemeNormal);
 }
 
 void TfmMain::ClearPresetButtons()
 {
-    for (TBCPanel *t : PresetBtn)
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll(PresetBtn, SchemeNormal);
 }
 
 void TfmMain::ClearRxButtons()
 {
-    for (TBCPanel *t : RxAntBtn)
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll(RxAntBtn, SchemeNormal);
 }
 
 void TfmMain::UpdateAutoButton()

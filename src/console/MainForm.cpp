@@ -180,9 +180,8 @@ void TfmMain::FormCreate()
     ClearRxButtons();
     ClearPresetButtons();
 
-    for (TBCPanel *t :
-         {ui->btnSalUni, ui->btnSalBi, ui->btnSalFlip, ui->btnMultiSelect, ui->btnPresets, ui->btnRelayAddr})
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll({ui->btnSalUni, ui->btnSalBi, ui->btnSalFlip, ui->btnMultiSelect, ui->btnPresets, ui->btnRelayAddr},
+                 SchemeNormal);
     SetScheme(ui->btnSwitchAddr, SchemeSkyBlue);
 
     for (QGroupBox *g : {ui->gbAntennas, ui->SalPanel, ui->FourSquarePanel, ui->JT2Panel, ui->JT3Panel, ui->DVPanel,

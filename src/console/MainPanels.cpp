@@ -94,12 +94,6 @@ void RefreshUnits(int &countdown, int reload, const TUnitCounts &requests, const
     countdown = reload;
 }
 
-void Normal(std::initializer_list<TBCPanel *> tiles)
-{
-    for (TBCPanel *t : tiles)
-        SetScheme(t, SchemeNormal);
-}
-
 // Lights the one tile whose value (1, 2, ...) equals the status.
 void LightValue(std::initializer_list<TBCPanel *> byValue, std::uint16_t status)
 {
@@ -359,45 +353,45 @@ void TfmMain::ShowDVStatus(std::uint16_t unit)
 
 void TfmMain::ResetJT2Panel()
 {
-    Normal({ui->btnJT2Top, ui->btnJT2Bot, ui->btnJT2All, ui->btnJT2Aux, ui->btnJT2Phase});
+    SetSchemeAll({ui->btnJT2Top, ui->btnJT2Bot, ui->btnJT2All, ui->btnJT2Aux, ui->btnJT2Phase}, SchemeNormal);
     JT2Lit = false;
 }
 
 void TfmMain::ResetJT3Panel()
 {
-    Normal({ui->btnJT3Top, ui->btnJT3Mid, ui->btnJT3Bot, ui->btnJT3TopMid, ui->btnJT3TopBot, ui->btnJT3MidBot,
-            ui->btnJT3All, ui->btnJT3Aux});
+    SetSchemeAll({ui->btnJT3Top, ui->btnJT3Mid, ui->btnJT3Bot, ui->btnJT3TopMid, ui->btnJT3TopBot, ui->btnJT3MidBot,
+                  ui->btnJT3All, ui->btnJT3Aux},
+                 SchemeNormal);
     JT3Lit = false;
 }
 
 void TfmMain::ResetFourSquarePanel()
 {
-    Normal({ui->btn4sqSW, ui->btn4sqNW, ui->btn4sqNE, ui->btn4sqSE, ui->btn4sqOmni});
+    SetSchemeAll({ui->btn4sqSW, ui->btn4sqNW, ui->btn4sqNE, ui->btn4sqSE, ui->btn4sqOmni}, SchemeNormal);
     FourSquareLit = false;
 }
 
 void TfmMain::ResetCTJT2Panel()
 {
-    Normal({ui->btnCTJT2Top, ui->btnCTJT2Bot, ui->btnCTJT2All});
+    SetSchemeAll({ui->btnCTJT2Top, ui->btnCTJT2Bot, ui->btnCTJT2All}, SchemeNormal);
     CTJT2Lit = false;
 }
 
 void TfmMain::ResetCTFourSquarePanel()
 {
-    Normal({ui->btnCT4sqSW, ui->btnCT4sqNW, ui->btnCT4sqNE, ui->btnCT4sqSE});
+    SetSchemeAll({ui->btnCT4sqSW, ui->btnCT4sqNW, ui->btnCT4sqNE, ui->btnCT4sqSE}, SchemeNormal);
     CTFourSquareLit = false;
 }
 
 void TfmMain::ResetDVPanel()
 {
-    Normal({ui->btnDVEast, ui->btnDVWest, ui->btnDVBroad});
+    SetSchemeAll({ui->btnDVEast, ui->btnDVWest, ui->btnDVBroad}, SchemeNormal);
     DVLit = false;
 }
 
 void TfmMain::ResetSalButtons()
 {
-    for (TBCPanel *t : SalDirBtn)
-        SetScheme(t, SchemeNormal);
+    SetSchemeAll(SalDirBtn, SchemeNormal);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 class TBCPanel;
 class TLed;
@@ -123,6 +124,17 @@ QString DefaultSettingsPath();
 int ScaleForWidth(int appWidth);
 
 void SetScheme(TBCPanel *tile, const TGradient &scheme);
+// The same scheme for a row of tiles (a control table or a list).
+template <typename Tiles> void SetSchemeAll(const Tiles &tiles, const TGradient &scheme)
+{
+    for (TBCPanel *t : tiles)
+        SetScheme(t, scheme);
+}
+inline void SetSchemeAll(std::initializer_list<TBCPanel *> tiles, const TGradient &scheme)
+{
+    for (TBCPanel *t : tiles)
+        SetScheme(t, scheme);
+}
 void StyleGroupBox(QGroupBox *box);
 void StyleMemo(QPlainTextEdit *memo);
 void StyleForm(QWidget *form);

@@ -7,6 +7,7 @@
 // generates the header from the layout.
 #include "app/Forms.h"
 #include "console/MainForm.h"
+#include "console/StationHelpers.h"
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TLed.h"
@@ -41,27 +42,9 @@ inline void Stop()
     Port = nullptr;
 }
 
-inline Ui::TfmMain *U()
-{
-    return fmMain->ui.get();
-}
-
-// Whether a tile carries a scheme, as SetScheme lays its two colours out.
-inline bool HasScheme(const TBCPanel *t, const TGradient &s)
-{
-    return t->Gradient1.StartColor == s.Second && t->Gradient1.EndColor == s.First &&
-           t->Gradient2.StartColor == s.First && t->Gradient2.EndColor == s.Second;
-}
-
-inline TNetPacket Packet(std::uint8_t cmd, std::uint8_t source, std::initializer_list<int> data)
-{
-    TNetPacket p;
-    p.Cmd = cmd;
-    p.Source = source;
-    for (int b : data)
-        p.Data.append(char(b));
-    return p;
-}
+using StationHelpers::HasScheme;
+using StationHelpers::Packet;
+using StationHelpers::U;
 
 inline void Deliver(std::uint8_t cmd, std::uint8_t source, std::initializer_list<int> data)
 {
