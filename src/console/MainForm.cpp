@@ -247,6 +247,10 @@ void TfmMain::BtnSetupClick()
 {
     if (fmMenu)
         fmMenu->ShowModal();
+    // The menu's Terminate closes this window and so ends the program; the
+    // settings it saved on the way out are not read back into it.
+    if (Closed)
+        return;
     LoadSettings();
 }
 
@@ -263,6 +267,7 @@ void TfmMain::FormCloseQuery(bool &canClose)
         ini.WriteInteger("Main", "CurrentRelay", CurrentRelay);
     }
     canClose = true;
+    Closed = true;
 }
 
 void TfmMain::HandlePacket(TNetPacket packet)
