@@ -2,6 +2,8 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "ui_TfmConfirm.h"
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace {
 constexpr TColor WindowColour = 0x5050E0;
@@ -28,13 +30,33 @@ void TfmConfirm::FormCreate()
 {
     ScaleBy(ScalePercent);
     StyleForm(this);
+    DesignWidth = width();
 }
 
 void TfmConfirm::Ask(const QString &line1, const QString &line2)
 {
     ui->Label1->setText(line1);
     ui->Label2->setText(line2);
+    FitWidth();
     ShowModal();
+}
+
+void TfmConfirm::FitWidth()
+{
+    // A long question widens the window rather than losing its ends; the
+    // labels and the buttons stay centred.
+    const QFontMetrics fm = ui->Label1->fontMetrics();
+    const int margin = ui->Label1->x();
+    const int text = std::max(fm.horizontalAdvance(ui->Label1->text()), fm.horizontalAdvance(ui->Label2->text()));
+    const int w = std::max(DesignWidth, text + 4 * margin);
+    if (w == width())
+        return;
+    const int shift = (w - width()) / 2;
+    resize(w, height());
+    for (QLabel *l : {ui->Label1, ui->Label2})
+        l->setGeometry(margin, l->y(), w - 2 * margin, l->height());
+    for (QWidget *b : {static_cast<QWidget *>(ui->btnYes), static_cast<QWidget *>(ui->btnYes1)})
+        b->move(b->x() + shift, b->y());
 }
 
 void TfmConfirm::FormShow()

@@ -24,4 +24,8 @@ public:
     void FormCloseQuery(bool &canClose) override;
 
     std::unique_ptr<Ui::TfmConfirm> ui;
+
+private:
+    void FitWidth();
+    int DesignWidth = 0;
 };

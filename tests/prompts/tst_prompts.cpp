@@ -94,6 +94,38 @@ private slots:
         QCOMPARE(fmConfirm->windowTitle(), QString("Confirmation"));
     }
 
+    void longQuestionIsShownWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("600") << 600;
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1280") << 1280;
+    }
+    void longQuestionIsShownWhole()
+    {
+        QFETCH(int, width);
+        Stop();
+        Start(QString("[Main]\nAppWidth=%1\n").arg(width));
+        const int design = fmConfirm->width();
+        const QString longLine = "This will reset antenna assignments to factory defaults";
+        int labelWidth = 0, textWidth = 0, yesRight = 0, noLeft = 0, windowWidth = 0;
+        AnswerNextModal([&](QWidget *) {
+            labelWidth = fmConfirm->ui->Label1->width();
+            textWidth = fmConfirm->ui->Label1->fontMetrics().horizontalAdvance(longLine);
+            yesRight = fmConfirm->ui->btnYes->geometry().right();
+            noLeft = fmConfirm->ui->btnYes1->x();
+            windowWidth = fmConfirm->width();
+            fmConfirm->ui->btnYes1->click();
+        });
+        fmConfirm->Ask(longLine, "Do you wish to proceed?");
+        QVERIFY2(labelWidth >= textWidth, qPrintable(QString("%1 < %2").arg(labelWidth).arg(textWidth)));
+        // The buttons stay centred as a pair.
+        QVERIFY(qAbs((yesRight + noLeft) / 2 - windowWidth / 2) <= 2);
+        AnswerNextModal([](QWidget *) { fmConfirm->ui->btnYes1->click(); });
+        fmConfirm->Ask("Short?", "");
+        QCOMPARE(fmConfirm->width(), design);
+    }
+
     void noticeClosesOnTheSeventhTick()
     {
         QList<bool> visibleAfterTick;
