@@ -3,6 +3,7 @@
 // while the watch lives: a watch for a prompt that must not open is taken
 // down with the test instead of answering some later test's window.
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,11 @@ public:
             FTimer.stop();
             Seen = modal;
             FAnswer(modal);
+            // An answer cut short by a failed check must not leave the test
+            // waiting on the window for good.
+            if (modal->isVisible())
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->done(QDialog::Rejected);
         });
         // The window that is modal now is not the one awaited.
         FIgnore = QApplication::activeModalWidget();
