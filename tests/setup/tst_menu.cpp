@@ -13,6 +13,7 @@
 #include "setup/Menu.h"
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
+#include "setup/TileFit.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
 #include "ui_TfmComm.h"
@@ -220,7 +221,28 @@ private slots:
         QCOMPARE(M()->btnClose->text(), QString("Close"));
         QVERIFY(!(fmMenu->windowFlags() & Qt::WindowCloseButtonHint));
         // Scaled with the other windows.
-        QCOMPARE(fmMenu->width(), qRound(610 * 0.78));
+        QCOMPARE(fmMenu->width(), qRound(650 * 0.78));
+    }
+
+    // Every caption whole in its tile, in each size class's fonts.
+    void captionsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w : {600, 800, 1024, 1280})
+            QTest::newRow(qPrintable(QString::number(w))) << w;
+    }
+    void captionsFit()
+    {
+        QFETCH(int, width);
+        StationHelpers::Start(QString("[Main]\nAppWidth=%1\n").arg(width));
+        InMenu([]() {
+            for (TBCPanel *t : fmMenu->findChildren<TBCPanel *>()) {
+                QString why;
+                QVERIFY2(CaptionFits(t, &why), qPrintable(why));
+                QVERIFY(fmMenu->rect().contains(t->geometry().translated(t->parentWidget()->mapTo(fmMenu, QPoint()))));
+            }
+            CloseMenu();
+        });
     }
 
     void showingFollowsTheSettings_data()

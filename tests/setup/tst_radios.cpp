@@ -9,6 +9,7 @@
 #include "prompts/Keyboard.h"
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
+#include "setup/TileFit.h"
 #include "support/TestSupport.h"
 #include "ui_TfmInput.h"
 #include "ui_TfmRadios.h"
@@ -92,6 +93,23 @@ private slots:
         QVERIFY(fmRadios->Timer1.isActive());
         QCOMPARE(fmRadios->Timer1.interval(), 100);
         QCOMPARE(fmRadios->Timer1.timerType(), Qt::PreciseTimer);
+    }
+
+    // Every caption whole in its tile, in each size class's fonts.
+    void captionsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w : {600, 800, 1024, 1280})
+            QTest::newRow(qPrintable(QString::number(w))) << w;
+    }
+    void captionsFit()
+    {
+        QFETCH(int, width);
+        Start(QString("[Main]\nAppWidth=%1\n").arg(width));
+        for (TBCPanel *t : fmRadios->findChildren<TBCPanel *>()) {
+            QString why;
+            QVERIFY2(CaptionFits(t, &why), qPrintable(why));
+        }
     }
 
     void tilesFromSettings_data()
