@@ -528,6 +528,38 @@ private slots:
         QVERIFY(!MacroMode);
     }
 
+    // The program as the entry routine runs it: its event loop ends when
+    // Terminate is answered Yes, with the link window open and a notice
+    // shown before.
+    void terminateEndsTheEventLoop()
+    {
+        StationHelpers::Start("");
+        EndProgramWithMainWindow();
+        fmMain->show();
+        bool reachedTerminate = false;
+        ModalWatch watch([&](QWidget *) {
+            Tap(M()->btnComm);
+            {
+                ModalWatch notice([](QWidget *) { RunNoticeOut(); });
+                Tap(M()->btn800);
+            }
+            ModalWatch confirm([](QWidget *) { QTest::mouseClick(fmConfirm->ui->btnYes, Qt::LeftButton); });
+            reachedTerminate = true;
+            Tap(M()->btnTerminate);
+        });
+        QTimer::singleShot(0, qApp, []() { QTest::mouseClick(U()->btnSetup, Qt::LeftButton); });
+        // Should the program not end, the test does, with another code.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        connect(&stuck, &QTimer::timeout, qApp, []() { QCoreApplication::exit(99); });
+        stuck.start(10000);
+        const int rc = qApp->exec();
+        QVERIFY(reachedTerminate);
+        QCOMPARE(rc, 0);
+        QVERIFY(fmMain->Closed);
+        QVERIFY(!fmMenu->isVisible());
+    }
+
     // Comm shows the link window beside the menu, usable while the menu is
     // open and still open and usable after it has closed.
     void linkWindowStaysOpen()
