@@ -220,6 +220,11 @@ private slots:
         }
         QCOMPARE(M()->btnClose->text(), QString("Close"));
         QVERIFY(!(fmMenu->windowFlags() & Qt::WindowCloseButtonHint));
+        // It ends through Close or Terminate, not by Escape.
+        fmMenu->show();
+        QTest::keyClick(fmMenu, Qt::Key_Escape);
+        QVERIFY(fmMenu->isVisible());
+        fmMenu->hide();
         // Scaled with the other windows.
         QCOMPARE(fmMenu->width(), qRound(650 * 0.78));
     }
@@ -408,6 +413,20 @@ private slots:
         }
         QCOMPARE(ScalePercent, scaleAtStart);
         QCOMPARE(U()->gbAntennas->title(), macro ? QString("Macros") : QString("Main Antennas    (Hold to set name)"));
+    }
+
+    // The size handler acts for a tile only.
+    void sizeHandlerWithoutATile()
+    {
+        StationHelpers::Start("[Main]\nAppWidth=800\n");
+        const QString fileBefore = TestSupport::ReadIni();
+        QObject notATile;
+        ModalWatch notice([](QWidget *) { RunNoticeOut(); });
+        fmMenu->btn480Click(&notATile);
+        fmMenu->btn480Click(nullptr);
+        QVERIFY(!notice.Seen);
+        QCOMPARE(AppWidth, 800);
+        QCOMPARE(TestSupport::ReadIni(), fileBefore);
     }
 
     // "Targets" moves with the mode taps only; "Default Antennas" with the
