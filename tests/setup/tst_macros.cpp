@@ -585,12 +585,21 @@ private slots:
     }
 
     // Close, through the modal showing the menu uses: unsaved edits are
-    // dropped, the result is mrClose.
+    // dropped, the result is mrClose; Escape drops them as well.
+    void closeDropsUnsavedEdits_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Close") << false << int(mrClose);
+        QTest::newRow("Escape") << true << int(mrCancel);
+    }
     void closeDropsUnsavedEdits()
     {
+        QFETCH(bool, escape);
+        QFETCH(int, expected);
         Start("[Main]\nMacroMode=1\n[Macros-10]\nName1=Moxon\nController1-1=2\nAddress1-1=2\n");
         int result = -1;
-        TestSupport::AnswerNextModal([](QWidget *) {
+        TestSupport::AnswerNextModal([escape](QWidget *) {
             Choose(U()->lbBands, 10);
             Choose(U()->lbController1, 7);
             Arrow(U()->udAddr1, btNext);
@@ -598,10 +607,13 @@ private slots:
             TapName();
             QCOMPARE(MacroTable[11][1].Name, QString("Changed"));
             QCOMPARE(MacroTable[11][1].Controller1, 7);
-            QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(fmMacros, Qt::Key_Escape);
+            else
+                QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
         });
         result = fmMacros->ShowModal();
-        QCOMPARE(result, int(mrClose));
+        QCOMPARE(result, expected);
         QCOMPARE(MacroTable[11][1].Name, QString("Moxon"));
         QCOMPARE(MacroTable[11][1].Controller1, 2);
         QCOMPARE(MacroTable[11][1].Address1, 2);
@@ -721,6 +733,26 @@ private slots:
         QVERIFY(!file.contains("[Switch-"));
         QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
         QCOMPARE(MacroTable[6][1].Controller1, 2);
+    }
+
+    // Shown again for a switch without names: nothing of the switch shown
+    // before stays in the editor.
+    void switchWithoutNamesAfterOneWith()
+    {
+        Start("[Switch-1]\nAntenna-1=Tower\n[Macros-160]\nController1-1=2\nAddress1-1=3\n");
+        Open();
+        QCOMPARE(U()->edMacroName->text(), QString("Tower"));
+        QVERIFY(U()->gbAddr1->isVisible());
+        fmMacros->hide();
+        CurrentSwitch = 7;
+        const auto before = MacroTable;
+        Open();
+        QVERIFY(U()->edMacroName->text().isEmpty());
+        QCOMPARE(Selected(U()->lbController1), -1);
+        QVERIFY(U()->gbAddr1->isHidden());
+        Choose(U()->lbController1, 3);
+        Arrow(U()->udAddr1, btNext);
+        QVERIFY(SameTable(MacroTable, before));
     }
 
     // A switch with names after one without: the editor shows its entries.
