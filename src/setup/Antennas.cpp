@@ -30,19 +30,19 @@ TfmAntennas::~TfmAntennas() = default;
 
 void TfmAntennas::ConnectHandlers()
 {
-    // A click on the row already selected picks it again (the band list keeps
-    // its row between openings while the antenna list starts empty); a row
-    // changed by the keyboard picks it as well.
-    connect(ui->lbBands, &QListWidget::itemClicked, this, [this]() { lbBandsClick(); });
-    connect(ui->lbBands, &QListWidget::currentRowChanged, this, [this]() {
-        if (!FSelecting)
-            lbBandsClick();
-    });
-    connect(ui->lbAntennas, &QListWidget::itemClicked, this, [this]() { lbAntennasClick(); });
-    connect(ui->lbAntennas, &QListWidget::currentRowChanged, this, [this]() {
-        if (!FSelecting)
-            lbAntennasClick();
-    });
+    // The lists act on what the operator selects: a changed selection
+    // (mouse, touch or keyboard) and a click on the row already selected
+    // (the band list keeps its row between openings while the antenna list
+    // starts empty). The view moving its current row by itself, as it does
+    // when it takes the focus, selects nothing and changes nothing.
+    for (QListWidget *list : {ui->lbBands, ui->lbAntennas}) {
+        auto handler = list == ui->lbBands ? &TfmAntennas::lbBandsClick : &TfmAntennas::lbAntennasClick;
+        connect(list, &QListWidget::itemClicked, this, [this, handler]() { (this->*handler)(); });
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, handler]() {
+            if (!FSelecting)
+                (this->*handler)();
+        });
+    }
     connect(ui->udBand, &TUpDown::OnClick, this, &TfmAntennas::udBandClick);
     connect(ui->udAntenna, &TUpDown::OnClick, this, &TfmAntennas::udAntennaClick);
     connect(ui->btnLoad, &TBCPanel::OnClick, this, [this]() { btnLoadTileClick(); });
@@ -121,7 +121,7 @@ void TfmAntennas::btnDefaultsClick()
 
 void TfmAntennas::lbBandsClick()
 {
-    const int row = ui->lbBands->currentRow();
+    const int row = SelectedRow(ui->lbBands);
     if (!DefaultAntenna.InRange(row + 1))
         return;
     SelBand = row + 1;
@@ -130,7 +130,7 @@ void TfmAntennas::lbBandsClick()
 
 void TfmAntennas::lbAntennasClick()
 {
-    const int row = ui->lbAntennas->currentRow();
+    const int row = SelectedRow(ui->lbAntennas);
     if (!DefaultAntenna.InRange(SelBand)) {
         // No band to give the antenna to: the pick does not stay shown.
         SelectRow(ui->lbAntennas, -1);
@@ -144,6 +144,8 @@ void TfmAntennas::udBandClick(TUpDown *, TUDBtnType button)
 {
     {
         const QScopedValueRollback guard(FSelecting, true);
+        // The arrows step from the row the operator sees selected.
+        SelectRow(ui->lbBands, SelectedRow(ui->lbBands));
         ListBoxStep(ui->lbBands, button);
     }
     lbBandsClick();
@@ -153,6 +155,8 @@ void TfmAntennas::udAntennaClick(TUpDown *, TUDBtnType button)
 {
     {
         const QScopedValueRollback guard(FSelecting, true);
+        // The arrows step from the row the operator sees selected.
+        SelectRow(ui->lbAntennas, SelectedRow(ui->lbAntennas));
         ListBoxStep(ui->lbAntennas, button);
     }
     lbAntennasClick();
@@ -164,13 +168,19 @@ void TfmAntennas::ShowSelBandAntenna()
         SelectRow(ui->lbAntennas, DefaultAntenna[SelBand]);
 }
 
+int TfmAntennas::SelectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.first());
+}
+
 void TfmAntennas::SelectRow(QListWidget *list, int row)
 {
     const QScopedValueRollback guard(FSelecting, true);
     if (row >= 0 && row < list->count()) {
         list->setCurrentRow(row);
     } else {
-        list->setCurrentRow(-1);
+        list->setCurrentIndex(QModelIndex());
         list->clearSelection();
     }
 }

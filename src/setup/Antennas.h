@@ -58,6 +58,7 @@ private:
     // Selects a row without running the list's click handler; a row the
     // list does not have selects nothing.
     void SelectRow(QListWidget *list, int row);
+    static int SelectedRow(const QListWidget *list);
 
     bool FSelecting = false;
 };
