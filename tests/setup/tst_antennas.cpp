@@ -5,6 +5,7 @@
 #include "prompts/Confirm.h"
 #include "setup/Antennas.h"
 #include "setup/Menu.h"
+#include "support/CaptionFit.h"
 #include "ui_TfmAntennas.h"
 #include "ui_TfmConfirm.h"
 #include <QLabel>
@@ -380,6 +381,27 @@ private slots:
         const TArray<int, 1, 12> stored = StoredDefaults();
         for (int b = 1; b <= 12; ++b)
             QCOMPARE(stored[b], fmAntennas->DefaultAntenna[b]);
+    }
+
+    void captionsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w : {600, 800, 1024, 1280})
+            QTest::addRow("%d", w) << w;
+    }
+
+    // At every window size each caption has room; a picture of the dialog is
+    // left in the temporary folder to look at.
+    void captionsFit()
+    {
+        QFETCH(int, width);
+        Start(QString("[Main]\nAppWidth=%1\nDefaultAntennas-40=4\n").arg(width));
+        Open();
+        QVERIFY(QTest::qWaitForWindowExposed(fmAntennas));
+        PickBand(5);
+        fmAntennas->grab().save(QDir::tempPath() + QString("/tolvenar_antennas_%1.png").arg(width));
+        const QStringList cut = CaptionFit::CutCaptions(fmAntennas);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
     // The dialog shown the way the menu shows it: modally, and ended by its

@@ -4,6 +4,7 @@
 #include "platform/TIniFile.h"
 #include "setup/Devices.h"
 #include "setup/GetDevice.h"
+#include "support/CaptionFit.h"
 #include "ui_TfmDevices.h"
 #include "ui_TfmGetDevice.h"
 #include <QGroupBox>
@@ -362,6 +363,32 @@ private slots:
         });
         CompareStored(2, written, 3, 1);
         QCOMPARE(LabelText("DeviceType", 2), label);
+    }
+
+    void captionsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w : {600, 800, 1024, 1280})
+            QTest::addRow("%d", w) << w;
+    }
+
+    // At every window size each caption of both windows has room; pictures
+    // are left in the temporary folder to look at.
+    void captionsFit()
+    {
+        QFETCH(int, width);
+        Start(QString("[Main]\nAppWidth=%1\n[Device]\nType_1=4\nUnitId_1=7\nSwitch_2=7\nType_3=9\n").arg(width));
+        fmDevices->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fmDevices));
+        fmDevices->grab().save(QDir::tempPath() + QString("/tolvenar_devices_%1.png").arg(width));
+        QStringList cut = CaptionFit::CutCaptions(fmDevices);
+        fmDevices->hide();
+        SetRadio(1, [&] {
+            fmGetDevice->grab().save(QDir::tempPath() + QString("/tolvenar_getdevice_%1.png").arg(width));
+            cut << CaptionFit::CutCaptions(fmGetDevice);
+            G()->btnClose1->click();
+        });
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
     // The view reads the settings once; afterwards it shows and writes its
