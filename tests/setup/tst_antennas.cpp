@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace StationHelpers;
@@ -238,6 +239,20 @@ private slots:
         QCOMPARE(A()->lbBands->currentRow(), row);
         QCOMPARE(fmAntennas->SelBand, row + 1);
         QCOMPARE(A()->lbAntennas->currentRow(), row >= 0 ? (row + 1) % 9 : -1);
+    }
+
+    // The arrow buttons themselves: up moves the selection up a line.
+    void arrowButtons()
+    {
+        Start("[Main]\nDefaultAntennas-60=3\n");
+        Open();
+        PickBand(5);
+        QCOMPARE(A()->udBand->UpButton()->arrowType(), Qt::UpArrow);
+        A()->udBand->UpButton()->click();
+        QCOMPARE(fmAntennas->SelBand, 4);
+        QCOMPARE(A()->lbAntennas->currentRow(), 3);
+        A()->udAntenna->DownButton()->click();
+        QCOMPARE(fmAntennas->DefaultAntenna[4], 4);
     }
 
     void antennaArrows()

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -288,6 +289,26 @@ private slots:
         const TStored s = Stored(2);
         QCOMPARE(unit ? s.UnitId : s.Switch, expected);
         QCOMPARE(unit ? s.Switch : s.UnitId, 1);
+    }
+
+    // The picker's arrows lie side by side: the right one raises, the left
+    // one lowers.
+    void arrowButtons()
+    {
+        Start("[Device]\nUnitId_1=4\nSwitch_1=4\n");
+        SetRadio(1, [] {
+            for (TUpDown *ud : {G()->udUnitId, G()->udSwitch}) {
+                QCOMPARE(ud->UpButton()->arrowType(), Qt::RightArrow);
+                QCOMPARE(ud->DownButton()->arrowType(), Qt::LeftArrow);
+                QVERIFY(ud->UpButton()->x() > ud->DownButton()->x());
+                QCOMPARE(ud->UpButton()->y(), ud->DownButton()->y());
+            }
+            G()->udUnitId->UpButton()->click();
+            G()->udSwitch->DownButton()->click();
+            G()->udSwitch->DownButton()->click();
+            G()->btnClose->click();
+        });
+        CompareStored(1, 0, 5, 2);
     }
 
     // A number typed into a spin edit is taken within 1 to 7.
