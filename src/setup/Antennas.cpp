@@ -142,24 +142,22 @@ void TfmAntennas::lbAntennasClick()
 
 void TfmAntennas::udBandClick(TUpDown *, TUDBtnType button)
 {
-    {
-        const QScopedValueRollback guard(FSelecting, true);
-        // The arrows step from the row the operator sees selected.
-        SelectRow(ui->lbBands, SelectedRow(ui->lbBands));
-        ListBoxStep(ui->lbBands, button);
-    }
+    StepList(ui->lbBands, button);
     lbBandsClick();
 }
 
 void TfmAntennas::udAntennaClick(TUpDown *, TUDBtnType button)
 {
-    {
-        const QScopedValueRollback guard(FSelecting, true);
-        // The arrows step from the row the operator sees selected.
-        SelectRow(ui->lbAntennas, SelectedRow(ui->lbAntennas));
-        ListBoxStep(ui->lbAntennas, button);
-    }
+    StepList(ui->lbAntennas, button);
     lbAntennasClick();
+}
+
+void TfmAntennas::StepList(QListWidget *list, TUDBtnType button)
+{
+    const QScopedValueRollback guard(FSelecting, true);
+    // The arrows step from the row the operator sees selected.
+    SelectRow(list, SelectedRow(list));
+    ListBoxStep(list, button);
 }
 
 void TfmAntennas::ShowSelBandAntenna()

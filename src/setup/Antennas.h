@@ -59,6 +59,8 @@ private:
     // list does not have selects nothing.
     void SelectRow(QListWidget *list, int row);
     static int SelectedRow(const QListWidget *list);
+    // One arrow step of a list, without running its click handler.
+    void StepList(QListWidget *list, TUDBtnType button);
 
     bool FSelecting = false;
 };
