@@ -9,8 +9,26 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent), FUp(new QToolButton(this)),
     connect(FDown, &QToolButton::clicked, this, [this]() { emit OnClick(this, btPrev); });
 }
 
+void TUpDown::setOrientation(Qt::Orientation o)
+{
+    if (o == FOrientation)
+        return;
+    FOrientation = o;
+    const bool across = o == Qt::Horizontal;
+    FUp->setArrowType(across ? Qt::RightArrow : Qt::UpArrow);
+    FDown->setArrowType(across ? Qt::LeftArrow : Qt::DownArrow);
+    resizeEvent(nullptr);
+}
+
 void TUpDown::resizeEvent(QResizeEvent *)
 {
+    if (FOrientation == Qt::Horizontal) {
+        // Previous on the left, next on the right.
+        const int w = width() / 2;
+        FDown->setGeometry(0, 0, w, height());
+        FUp->setGeometry(w, 0, width() - w, height());
+        return;
+    }
     const int h = height() / 2;
     FUp->setGeometry(0, 0, width(), h);
     FDown->setGeometry(0, h, width(), height() - h);

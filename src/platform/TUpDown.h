@@ -5,13 +5,17 @@ class QToolButton;
 
 enum TUDBtnType { btNext, btPrev };
 
-// Two stacked arrow buttons: the up arrow reports btNext, the down arrow
+// Two arrow buttons: the up arrow reports btNext, the down arrow btPrev.
+// Laid out horizontally, the right arrow reports btNext and the left one
 // btPrev.
 class TUpDown : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(Qt::Orientation orientation READ Orientation WRITE setOrientation)
 public:
     explicit TUpDown(QWidget *parent = nullptr);
+    Qt::Orientation Orientation() const { return FOrientation; }
+    void setOrientation(Qt::Orientation o);
     QToolButton *UpButton() const { return FUp; }
     QToolButton *DownButton() const { return FDown; }
 
@@ -24,4 +28,5 @@ protected:
 private:
     QToolButton *FUp;
     QToolButton *FDown;
+    Qt::Orientation FOrientation = Qt::Vertical;
 };
