@@ -451,7 +451,8 @@ void TfmRelayConfig::EditLimit(bool upper)
 
 void TfmRelayConfig::btnSaveSegClick()
 {
-    if (!MacroMode)
+    // Only a segment row has limits to save.
+    if (!MacroMode || !SegLower.InRange(Row))
         return;
     std::uint16_t lower = 0, upper = 0;
     if (!SegmentLimit(ui->edLower->text(), lower)) {
@@ -462,8 +463,6 @@ void TfmRelayConfig::btnSaveSegClick()
         fmError->ShowError("Invalid Upper Limit");
         return;
     }
-    if (!SegLower.InRange(Row))
-        return;
     const QByteArray data = Bytes({Row, lower >> 8, lower, upper >> 8, upper});
     fmComm->SendCommand(RelayAddress(), CmdWriteSegment, data, 0);
 }
