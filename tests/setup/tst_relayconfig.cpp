@@ -545,6 +545,24 @@ private slots:
         QCOMPARE(Requests(), QByteArrayList{"[R31T0FH0205]\r"});
     }
 
+    // A Save whose answer is lost: the next poll answer ends the update and
+    // reads the row again.
+    void lostSaveAnswerEndsAtThePollAnswer()
+    {
+        Start(MacroIni);
+        Open();
+        Deliver(0x9B, 0x31, {});
+        fmRelayConfig->btnSaveClick();
+        QCOMPARE(Requests().size(), 2); // the read on connecting, then the write
+        QCOMPARE(Led(), TColor(0xFFFF00));
+        Ticks(30);
+        Requests();
+        Deliver(0x9B, 0x31, {});
+        QCOMPARE(Led(), TColor(0x00FF00));
+        QCOMPARE(Requests(), QByteArrayList{"[R31T0FH0101]\r"});
+        QVERIFY(LogLines().isEmpty());
+    }
+
     void pollFromFirstShowingForTheWholeRun()
     {
         Start(MacroIni);
