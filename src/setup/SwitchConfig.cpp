@@ -256,12 +256,14 @@ void TfmSwitchConfig::ClearAntennaButtons()
 
 void TfmSwitchConfig::ShowAssignment()
 {
-    ClearAntennaButtons();
     if (Mode == cmBasic)
         RadioNo = Item = 1;
+    // Each tile gets its final colours at once, so a redraw that changes
+    // nothing paints nothing.
     const std::int32_t *entry = EditedEntry();
-    if (entry && AntennaBtn.InRange(*entry))
-        SetScheme(AntennaBtn[*entry], SchemeOrange);
+    const int assigned = entry ? *entry : 0;
+    for (int n = 1; n <= 8; ++n)
+        SetScheme(AntennaBtn[n], n == assigned ? SchemeOrange : SchemeNormal);
 }
 
 std::int32_t *TfmSwitchConfig::EditedEntry()
