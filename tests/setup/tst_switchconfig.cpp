@@ -339,53 +339,62 @@ private slots:
         QTest::addColumn<TColor>("led");
         QTest::addColumn<QString>("tiles");
         QTest::addColumn<QStringList>("log");
+        // The record the table holds afterwards, digit by digit: [1, band, 1]
+        // for bands 1..12 (basic) or [1, 160, macro] for macros 1..8
+        // (advanced); empty when nothing may change.
+        QTest::addColumn<QByteArray>("stored");
         // Before each reply: the LED red, every tile normal, and the table
         // holding antenna 7 for band 160 (basic) or for radio 1, 160,
         // macro 1 (advanced) without it being shown.
         const QByteArray basic = "300000000008";
         const QByteArray macro = Bytes({1, 1}) + "30000008";
-        QTest::newRow("poll answer") << 0 << 0x82 << 0x21 << QByteArray() << Green << "--------" << QStringList{};
+        QTest::newRow("poll answer") << 0 << 0x82 << 0x21 << QByteArray() << Green << "--------" << QStringList{}
+                                     << QByteArray();
         QTest::newRow("poll answer, other unit")
-            << 0 << 0x82 << 0x22 << QByteArray() << Red << "--------" << QStringList{};
+            << 0 << 0x82 << 0x22 << QByteArray() << Red << "--------" << QStringList{} << QByteArray();
         QTest::newRow("defaults done") << 0 << 0xA1 << 0x21 << QByteArray() << Green << "--------"
-                                       << QStringList{"Defaults loaded"};
+                                       << QStringList{"Defaults loaded"} << QByteArray();
         QTest::newRow("basic received") << 0 << 0xA2 << 0x21 << basic << Green << "--O-----"
-                                        << QStringList{"Basic configuration received"};
+                                        << QStringList{"Basic configuration received"} << basic;
         QTest::newRow("basic written") << 0 << 0xA3 << 0x21 << basic << Green << "--O-----"
-                                       << QStringList{"Basic configuration updated"};
-        QTest::newRow("basic with extra bytes")
-            << 0 << 0xA2 << 0x21 << basic + "99Z" << Green << "--O-----" << QStringList{"Basic configuration received"};
-        QTest::newRow("basic of 11 bytes") << 0 << 0xA2 << 0x21 << basic.left(11) << Red << "--------" << QStringList{};
+                                       << QStringList{"Basic configuration updated"} << basic;
+        QTest::newRow("basic with extra bytes") << 0 << 0xA2 << 0x21 << basic + "99Z" << Green << "--O-----"
+                                                << QStringList{"Basic configuration received"} << basic;
+        QTest::newRow("basic of 11 bytes")
+            << 0 << 0xA2 << 0x21 << basic.left(11) << Red << "--------" << QStringList{} << QByteArray();
         QTest::newRow("basic with a 9") << 0 << 0xA2 << 0x21 << QByteArray("300009000008") << Green << "--------"
-                                        << QStringList{};
+                                        << QStringList{} << QByteArray();
         QTest::newRow("basic with a letter, last")
-            << 0 << 0xA3 << 0x21 << QByteArray("30000000000A") << Green << "--------" << QStringList{};
-        QTest::newRow("basic from another unit") << 0 << 0xA2 << 0x22 << basic << Red << "--------" << QStringList{};
+            << 0 << 0xA3 << 0x21 << QByteArray("30000000000A") << Green << "--------" << QStringList{} << QByteArray();
+        QTest::newRow("basic from another unit")
+            << 0 << 0xA2 << 0x22 << basic << Red << "--------" << QStringList{} << QByteArray();
         QTest::newRow("macro data received")
-            << 1 << 0xA4 << 0x21 << macro << Green << "--O-----" << QStringList{"Data received for 160 on Radio 1"};
-        QTest::newRow("macro data written") << 1 << 0xA5 << 0x21 << macro << Green << "--O-----"
-                                            << QStringList{"Configuration for 160 on Radio 1 updated"};
+            << 1 << 0xA4 << 0x21 << macro << Green << "--O-----" << QStringList{"Data received for 160 on Radio 1"}
+            << QByteArray("30000008");
+        QTest::newRow("macro data written")
+            << 1 << 0xA5 << 0x21 << macro << Green << "--O-----"
+            << QStringList{"Configuration for 160 on Radio 1 updated"} << QByteArray("30000008");
         QTest::newRow("macro data of 9 bytes")
-            << 1 << 0xA4 << 0x21 << macro.left(9) << Red << "--------" << QStringList{};
+            << 1 << 0xA4 << 0x21 << macro.left(9) << Red << "--------" << QStringList{} << QByteArray();
         QTest::newRow("macro data for radio 0")
-            << 1 << 0xA4 << 0x21 << Bytes({0, 1}) + "30000008" << Green << "--------" << QStringList{};
+            << 1 << 0xA4 << 0x21 << Bytes({0, 1}) + "30000008" << Green << "--------" << QStringList{} << QByteArray();
         QTest::newRow("macro data for radio 5")
-            << 1 << 0xA4 << 0x21 << Bytes({5, 1}) + "30000008" << Green << "--------" << QStringList{};
+            << 1 << 0xA4 << 0x21 << Bytes({5, 1}) + "30000008" << Green << "--------" << QStringList{} << QByteArray();
         QTest::newRow("macro data for band 0")
-            << 1 << 0xA4 << 0x21 << Bytes({1, 0}) + "30000008" << Green << "--------" << QStringList{};
+            << 1 << 0xA4 << 0x21 << Bytes({1, 0}) + "30000008" << Green << "--------" << QStringList{} << QByteArray();
         QTest::newRow("macro data for band 13")
-            << 1 << 0xA5 << 0x21 << Bytes({1, 13}) + "30000008" << Green << "--------" << QStringList{};
-        QTest::newRow("macro data for radio 255")
-            << 1 << 0xA4 << 0x21 << Bytes({255, 1}) + "30000008" << Green << "--------" << QStringList{};
+            << 1 << 0xA5 << 0x21 << Bytes({1, 13}) + "30000008" << Green << "--------" << QStringList{} << QByteArray();
+        QTest::newRow("macro data for radio 255") << 1 << 0xA4 << 0x21 << Bytes({255, 1}) + "30000008" << Green
+                                                  << "--------" << QStringList{} << QByteArray();
         QTest::newRow("macro data, bad digits stored as none")
             << 1 << 0xA4 << 0x21 << Bytes({1, 1}) + "9A000008" << Green << "--------"
-            << QStringList{"Data received for 160 on Radio 1"};
+            << QStringList{"Data received for 160 on Radio 1"} << QByteArray("00000008");
         QTest::newRow("macro data from another unit")
-            << 1 << 0xA4 << 0x25 << macro << Red << "--------" << QStringList{};
+            << 1 << 0xA4 << 0x25 << macro << Red << "--------" << QStringList{} << QByteArray();
         QTest::newRow("another command of the unit")
-            << 0 << 0xA6 << 0x21 << basic << Red << "--------" << QStringList{};
+            << 0 << 0xA6 << 0x21 << basic << Red << "--------" << QStringList{} << QByteArray();
         QTest::newRow("link state packet")
-            << 0 << 0x01 << 0x00 << QByteArray(1, char(3)) << Red << "--------" << QStringList{};
+            << 0 << 0x01 << 0x00 << QByteArray(1, char(3)) << Red << "--------" << QStringList{} << QByteArray();
     }
     void replies()
     {
@@ -396,6 +405,7 @@ private slots:
         QFETCH(TColor, led);
         QFETCH(QString, tiles);
         QFETCH(QStringList, log);
+        QFETCH(QByteArray, stored);
         Open(mode);
         auto &A = fmSwitchConfig->AntennaAssign;
         A[1][1][1] = 7;
@@ -409,14 +419,13 @@ private slots:
         QCOMPARE(Tiles(), tiles);
         QCOMPARE(LogLines(), log);
         QVERIFY(Requests().isEmpty());
-        // What reached the table: nothing but a valid record.
         auto expected = before;
-        if (source == 0x21 && (cmd == 0xA2 || cmd == 0xA3) && tiles != "--------")
-            for (int b = 1; b <= 12; ++b)
-                expected[1][b][1] = data[b - 1] - '0';
-        if (source == 0x21 && (cmd == 0xA4 || cmd == 0xA5) && !log.isEmpty())
-            for (int m = 1; m <= 8; ++m)
-                expected[1][1][m] = data[m + 1] >= '0' && data[m + 1] <= '8' ? data[m + 1] - '0' : 0;
+        for (int i = 0; i < stored.size(); ++i) {
+            if (mode == 0)
+                expected[1][i + 1][1] = stored[i] - '0';
+            else
+                expected[1][1][i + 1] = stored[i] - '0';
+        }
         for (int r = 1; r <= 4; ++r)
             for (int b = 1; b <= 12; ++b)
                 for (int m = 1; m <= 8; ++m)
