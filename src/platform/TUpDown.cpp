@@ -14,22 +14,26 @@ void TUpDown::setOrientation(Qt::Orientation o)
     if (o == FOrientation)
         return;
     FOrientation = o;
-    const bool across = o == Qt::Horizontal;
-    FUp->setArrowType(across ? Qt::RightArrow : Qt::UpArrow);
-    FDown->setArrowType(across ? Qt::LeftArrow : Qt::DownArrow);
-    resizeEvent(nullptr);
+    FUp->setArrowType(o == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow);
+    FDown->setArrowType(o == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow);
+    PlaceButtons();
 }
 
 void TUpDown::resizeEvent(QResizeEvent *)
 {
-    if (FOrientation == Qt::Horizontal) {
-        // Previous on the left, next on the right.
+    PlaceButtons();
+}
+
+void TUpDown::PlaceButtons()
+{
+    if (FOrientation == Qt::Vertical) {
+        const int h = height() / 2;
+        FUp->setGeometry(0, 0, width(), h);
+        FDown->setGeometry(0, h, width(), height() - h);
+    } else {
+        // The previous half on the left, the next half on the right.
         const int w = width() / 2;
         FDown->setGeometry(0, 0, w, height());
         FUp->setGeometry(w, 0, width() - w, height());
-        return;
     }
-    const int h = height() / 2;
-    FUp->setGeometry(0, 0, width(), h);
-    FDown->setGeometry(0, h, width(), height() - h);
 }
