@@ -30,6 +30,8 @@ public:
     // After a poll the countdown is reloaded with pollReload, so a poll goes
     // out every pollReload + 1 ticks.
     TUnitLink(TLed *led, int pollReload);
+    // The LED, for a dialog whose controls exist only after construction.
+    void SetLed(TLed *led) { FLed = led; }
 
     // Colours the LED, stores the state and, for every state but
     // lsDisconnected, reloads the time-out. True when the state enters
