@@ -78,7 +78,7 @@ QByteArray RadioAndBand(int radio, int band)
 TfmSwitchConfig::TfmSwitchConfig(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmSwitchConfig>())
 {
     ui->setupUi(this);
-    Link = std::make_unique<TUnitLink>(ui->ledSwitch, PollReload);
+    Link.SetLed(ui->ledSwitch);
     // A dialog border without the title bar's buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setColor(WindowColour);
@@ -285,7 +285,7 @@ void TfmSwitchConfig::LoadAntennaNames()
 
 void TfmSwitchConfig::btnAntenna1MouseDown(TBCPanel *sender)
 {
-    Link->Press();
+    Link.Press();
     PressEffect(sender);
 }
 
@@ -293,7 +293,7 @@ void TfmSwitchConfig::btnAntenna1Click(TBCPanel *sender)
 {
     if (!sender || !AntennaBtn.InRange(sender->Tag()))
         return;
-    if (Link->HeldLong()) {
+    if (Link.HeldLong()) {
         RenameAntenna(sender);
         return;
     }
@@ -479,13 +479,13 @@ void TfmSwitchConfig::udUnitIdClick(TUpDown *, TUDBtnType button)
     ui->RxMemo->clear();
     UnitLink::StepUnit(UnitNo, button);
     ui->edUnitId->setText(UnitLink::UnitCaption(UnitNo));
-    Link->PollNow();
+    Link.PollNow();
     LoadAntennaNames();
 }
 
 void TfmSwitchConfig::SetLinkState(TLinkState state)
 {
-    Link->SetState(state);
+    Link.SetState(state);
 }
 
 void TfmSwitchConfig::Timer1Timer()
@@ -493,5 +493,5 @@ void TfmSwitchConfig::Timer1Timer()
     // The unit is polled and watched only while the dialog is open.
     if (!isVisible())
         return;
-    Link->Tick(SwitchAddress());
+    Link.Tick(SwitchAddress());
 }

@@ -82,7 +82,7 @@ public:
     TArray<TArray<TArray<std::int32_t, 1, 8>, 1, 12>, 1, 4> AntennaAssign{};
     // The unit's LED with its time-out, the poll countdown and the hold
     // counter of the antenna tiles.
-    std::unique_ptr<TUnitLink> Link;
+    TUnitLink Link{nullptr, PollReload};
     TArray<TBCPanel *, 1, 8> AntennaBtn{};
 
     QTimer Timer1;

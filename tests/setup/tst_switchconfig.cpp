@@ -753,13 +753,13 @@ private slots:
         fmMain->HandlePacket(Reply(0x82, 0x21, {}));
         for (int i = 0; i < 300; ++i)
             fmSwitchConfig->Timer1Timer();
-        QCOMPARE(fmSwitchConfig->Link->LinkTimeout, 0);
+        QCOMPARE(fmSwitchConfig->Link.LinkTimeout, 0);
         QCOMPARE(D()->ledSwitch->Color(), Green);
         fmSwitchConfig->Timer1Timer();
         QCOMPARE(D()->ledSwitch->Color(), Red);
         // A reply reloads the full time.
         fmMain->HandlePacket(Reply(0x82, 0x21, {}));
-        QCOMPARE(fmSwitchConfig->Link->LinkTimeout, 300);
+        QCOMPARE(fmSwitchConfig->Link.LinkTimeout, 300);
     }
 
     void nothingCountsWhileClosed()
@@ -770,8 +770,8 @@ private slots:
         emit fmSwitchConfig->AntennaBtn[1]->OnMouseDown(fmSwitchConfig->AntennaBtn[1]);
         for (int i = 0; i < 400; ++i)
             fmSwitchConfig->Timer1Timer();
-        QCOMPARE(fmSwitchConfig->Link->LinkTimeout, 300);
-        QCOMPARE(fmSwitchConfig->Link->HoldTicks, 10);
+        QCOMPARE(fmSwitchConfig->Link.LinkTimeout, 300);
+        QCOMPARE(fmSwitchConfig->Link.HoldTicks, 10);
         QCOMPARE(D()->ledSwitch->Color(), Green);
     }
 
