@@ -186,15 +186,13 @@ void TfmMenu::btnTargetClick()
 
 void TfmMenu::btnBasicClick()
 {
-    // Mode 0 (basic) is to be set on the switch dialog here, by
-    // fmSwitchConfig->SetMode(0), once that dialog offers it.
+    fmSwitchConfig->SetMode(cmBasic);
     fmSwitchConfig->ShowModal();
 }
 
 void TfmMenu::btnAdvancedClick()
 {
-    // Mode 1 (advanced) is to be set here, by fmSwitchConfig->SetMode(1),
-    // once the switch dialog offers it.
+    fmSwitchConfig->SetMode(cmAdvanced);
     fmSwitchConfig->ShowModal();
 }
 

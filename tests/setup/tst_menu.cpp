@@ -13,9 +13,10 @@
 #include "setup/Menu.h"
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
-#include "support/TileFit.h"
+#include "setup/SwitchConfig.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
+#include "support/TileFit.h"
 #include "ui_TfmComm.h"
 #include "ui_TfmConfirm.h"
 #include "ui_TfmMain.h"
@@ -656,6 +657,44 @@ private slots:
         });
         QCOMPARE(shown, window);
         QVERIFY(modal);
+    }
+
+    // The two switch tiles prepare the dialog in their mode, which asks the
+    // unit for that mode's configuration before the dialog shows.
+    void switchTilesSetTheMode_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("Basic") << "btnBasic" << int(cmBasic) << QByteArray("[R21T0AH");
+        QTest::newRow("Advanced") << "btnAdvanced" << int(cmAdvanced) << QByteArray("[R21T0BH0101]");
+    }
+    void switchTilesSetTheMode()
+    {
+        QFETCH(QString, tile);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, request);
+        StationHelpers::Start("");
+        auto *port = new RecordingPort;
+        fmComm->SetSerialPort(port);
+        // The other mode first, so that the tile's own mode is a change.
+        fmSwitchConfig->SetMode(mode == cmBasic ? cmAdvanced : cmBasic);
+        port->TakeWritten();
+        QByteArrayList before;
+        int modeShown = -1;
+        InMenu([&]() {
+            {
+                ModalWatch watch([&](QWidget *w) {
+                    modeShown = fmSwitchConfig->Mode;
+                    before = port->TakeWritten();
+                    static_cast<TForm *>(w)->CloseWith(mrClose);
+                });
+                Tap(Tile(tile));
+            }
+            CloseMenu();
+        });
+        QCOMPARE(modeShown, mode);
+        QVERIFY2(!before.isEmpty() && before.first().startsWith(request), before.join(' ').constData());
     }
 
     // What the radio dialog stores reaches the console when the menu closes.
