@@ -9,9 +9,30 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent), FUp(new QToolButton(this)),
     connect(FDown, &QToolButton::clicked, this, [this]() { emit OnClick(this, btPrev); });
 }
 
+void TUpDown::setHorizontal(bool h)
+{
+    if (h == FHorizontal)
+        return;
+    FHorizontal = h;
+    FUp->setArrowType(h ? Qt::RightArrow : Qt::UpArrow);
+    FDown->setArrowType(h ? Qt::LeftArrow : Qt::DownArrow);
+    PlaceButtons();
+}
+
 void TUpDown::resizeEvent(QResizeEvent *)
 {
-    const int h = height() / 2;
-    FUp->setGeometry(0, 0, width(), h);
-    FDown->setGeometry(0, h, width(), height() - h);
+    PlaceButtons();
+}
+
+void TUpDown::PlaceButtons()
+{
+    if (FHorizontal) {
+        const int w = width() / 2;
+        FDown->setGeometry(0, 0, w, height());
+        FUp->setGeometry(w, 0, width() - w, height());
+    } else {
+        const int h = height() / 2;
+        FUp->setGeometry(0, 0, width(), h);
+        FDown->setGeometry(0, h, width(), height() - h);
+    }
 }
