@@ -17,13 +17,13 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent), FUp(new QToolButton(this)),
     connect(FDown, &QToolButton::clicked, this, [this]() { emit OnClick(this, btPrev); });
 }
 
-void TUpDown::setHorizontal(bool h)
+void TUpDown::setOrientation(Qt::Orientation o)
 {
-    if (h == FHorizontal)
+    if (o == FOrientation)
         return;
-    FHorizontal = h;
-    FUp->setArrowType(h ? Qt::RightArrow : Qt::UpArrow);
-    FDown->setArrowType(h ? Qt::LeftArrow : Qt::DownArrow);
+    FOrientation = o;
+    FUp->setArrowType(o == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow);
+    FDown->setArrowType(o == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow);
     PlaceButtons();
 }
 
@@ -34,13 +34,14 @@ void TUpDown::resizeEvent(QResizeEvent *)
 
 void TUpDown::PlaceButtons()
 {
-    if (FHorizontal) {
-        const int w = width() / 2;
-        FDown->setGeometry(0, 0, w, height());
-        FUp->setGeometry(w, 0, width() - w, height());
-    } else {
+    if (FOrientation == Qt::Vertical) {
         const int h = height() / 2;
         FUp->setGeometry(0, 0, width(), h);
         FDown->setGeometry(0, h, width(), height() - h);
+    } else {
+        // The previous half on the left, the next half on the right.
+        const int w = width() / 2;
+        FDown->setGeometry(0, 0, w, height());
+        FUp->setGeometry(w, 0, width() - w, height());
     }
 }

@@ -6,20 +6,19 @@ class QToolButton;
 enum TUDBtnType { btNext, btPrev };
 
 // Two arrow buttons. Stacked (the default): the up arrow reports btNext, the
-// down arrow btPrev. Side by side (horizontal): the right arrow reports
-// btNext, the left arrow btPrev.
+// down arrow btPrev. Side by side: the right arrow reports btNext, the left
+// arrow btPrev.
 class TUpDown : public QWidget
 {
     Q_OBJECT
-    Q_PROPERTY(bool horizontal READ Horizontal WRITE setHorizontal)
+    Q_PROPERTY(Qt::Orientation orientation READ Orientation WRITE setOrientation)
 public:
     explicit TUpDown(QWidget *parent = nullptr);
-    // The btNext and btPrev buttons (up and down, or right and left).
     QToolButton *UpButton() const { return FUp; }
     QToolButton *DownButton() const { return FDown; }
 
-    bool Horizontal() const { return FHorizontal; }
-    void setHorizontal(bool h);
+    Qt::Orientation Orientation() const { return FOrientation; }
+    void setOrientation(Qt::Orientation o);
 
 signals:
     void OnClick(TUpDown *sender, TUDBtnType button);
@@ -32,5 +31,5 @@ private:
 
     QToolButton *FUp;
     QToolButton *FDown;
-    bool FHorizontal = false;
+    Qt::Orientation FOrientation = Qt::Vertical;
 };

@@ -5,6 +5,7 @@
 #include "platform/TBCPanel.h"
 #include "platform/TLed.h"
 #include "prompts/Notifier.h"
+#include "setup/UnitLink.h"
 #include "shared/LinkLeds.h"
 #include "ui_TfmUniController.h"
 #include <QGroupBox>
@@ -172,8 +173,7 @@ void TfmUniController::HandleChannelConfig(const TNetPacket &packet)
 
 void TfmUniController::SetLinkState(TLinkState state)
 {
-    if (const std::optional<TColor> c = LinkLeds::Colour(state, LinkLeds::UpdatingAqua))
-        ui->ledSwitch->setColor(*c);
+    ui->ledSwitch->setColor(TUnitLink::ColourOf(state));
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +184,7 @@ void TfmUniController::btnAddressClick()
     UnitNo = (UnitNo >= LastUnit || UnitNo < 1) ? 1 : UnitNo + 1;
     ui->btnAddress->setCaption(QString::number(UnitNo));
     SetLinkState(lsDisconnected);
-    Send(ControllerAddress(), CmdPoll, QByteArray(1, '\0'), 0);
+    UnitLink::SendPoll(ControllerAddress());
 }
 
 void TfmUniController::ClearChannelButtons()
@@ -218,9 +218,7 @@ int TfmUniController::ChannelType(int c) const
 
 void TfmUniController::SelectType(int c, int t)
 {
-    QListWidget *list = ControllerLists[c];
-    const QSignalBlocker quiet(list);
-    list->setCurrentRow(t);
+    UnitLink::SelectRow(ControllerLists[c], t);
 }
 
 void TfmUniController::TypeSelected(int c)

@@ -32,7 +32,6 @@ public:
     static const TArray<int, 0, TypeCount - 1> UniControllerMaxUnit;
 
     // Bus commands of the unit.
-    static constexpr std::uint8_t CmdPoll = 0x03;
     static constexpr std::uint8_t CmdWriteChannels = 0x38;
     static constexpr std::uint8_t CmdReadChannels = 0x39;
     static constexpr std::uint8_t CmdChannelRecord = 0x3A;

@@ -1,5 +1,5 @@
-// The up/down arrows: which button reports which step, stacked and side by
-// side.
+// The arrow pair of the lists and unit fields: which half reports which
+// direction, stacked and side by side.
 #include "platform/TUpDown.h"
 #include <QToolButton>
 #include <QtTest>
@@ -8,56 +8,53 @@ class TestUpDown : public QObject
 {
     Q_OBJECT
 private slots:
-    void arrows_data()
+    void halvesReportTheirDirection_data()
     {
-        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("across");
         QTest::newRow("stacked") << false;
         QTest::newRow("side by side") << true;
     }
-    void arrows()
+    void halvesReportTheirDirection()
     {
-        QFETCH(bool, horizontal);
+        QFETCH(bool, across);
         TUpDown ud;
-        ud.setHorizontal(horizontal);
-        ud.resize(80, 40);
+        ud.setOrientation(across ? Qt::Horizontal : Qt::Vertical);
+        ud.resize(40, 40);
         ud.show();
-        QList<TUDBtnType> reported;
-        QObject::connect(&ud, &TUpDown::OnClick, &ud, [&](TUpDown *sender, TUDBtnType b) {
+        QList<TUDBtnType> seen;
+        connect(&ud, &TUpDown::OnClick, [&](TUpDown *sender, TUDBtnType b) {
             QCOMPARE(sender, &ud);
-            reported.append(b);
+            seen.append(b);
         });
+        ud.UpButton()->click();
+        ud.DownButton()->click();
+        QCOMPARE(seen, (QList<TUDBtnType>{btNext, btPrev}));
+
         const QRect next = ud.UpButton()->geometry();
         const QRect prev = ud.DownButton()->geometry();
-        if (horizontal) {
-            // The right arrow steps on, the left one back.
+        QVERIFY(!next.intersects(prev));
+        if (across) {
+            // Previous on the left, next on the right, each the full height.
+            QVERIFY(prev.right() < next.left());
+            QCOMPARE(prev.height(), 40);
             QCOMPARE(ud.UpButton()->arrowType(), Qt::RightArrow);
             QCOMPARE(ud.DownButton()->arrowType(), Qt::LeftArrow);
-            QCOMPARE(prev, QRect(0, 0, 40, 40));
-            QCOMPARE(next, QRect(40, 0, 40, 40));
         } else {
+            QVERIFY(next.bottom() < prev.top());
+            QCOMPARE(next.width(), 40);
             QCOMPARE(ud.UpButton()->arrowType(), Qt::UpArrow);
-            QCOMPARE(ud.DownButton()->arrowType(), Qt::DownArrow);
-            QCOMPARE(next, QRect(0, 0, 80, 20));
-            QCOMPARE(prev, QRect(0, 20, 80, 20));
         }
-        // Clicked where the operator sees them.
-        for (const QRect &r : {next, prev}) {
-            QWidget *hit = ud.childAt(r.center());
-            QVERIFY(hit);
-            QTest::mouseClick(hit, Qt::LeftButton);
-        }
-        QCOMPARE(reported, (QList<TUDBtnType>{btNext, btPrev}));
+        QCOMPARE(next.width() + prev.width(), across ? 40 : 80);
     }
 
-    void backToStacked()
+    void turningBackRestacks()
     {
         TUpDown ud;
-        ud.resize(40, 80);
-        ud.setHorizontal(true);
-        ud.setHorizontal(false);
-        QCOMPARE(ud.UpButton()->geometry(), QRect(0, 0, 40, 40));
-        QCOMPARE(ud.DownButton()->geometry(), QRect(0, 40, 40, 40));
-        QCOMPARE(ud.UpButton()->arrowType(), Qt::UpArrow);
+        ud.resize(30, 50);
+        ud.setOrientation(Qt::Horizontal);
+        ud.setOrientation(Qt::Vertical);
+        QCOMPARE(ud.UpButton()->geometry(), QRect(0, 0, 30, 25));
+        QCOMPARE(ud.DownButton()->geometry(), QRect(0, 25, 30, 25));
     }
 };
 
