@@ -13,7 +13,7 @@
 #include "setup/Menu.h"
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
-#include "setup/TileFit.h"
+#include "support/TileFit.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
 #include "ui_TfmComm.h"

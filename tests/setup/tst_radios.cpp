@@ -9,7 +9,7 @@
 #include "prompts/Keyboard.h"
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
-#include "setup/TileFit.h"
+#include "support/TileFit.h"
 #include "support/TestSupport.h"
 #include "ui_TfmInput.h"
 #include "ui_TfmRadios.h"

@@ -3,6 +3,7 @@
 // group boxes, tiles and list entries fit their controls, and every control
 // lies inside its parent.
 #include "platform/TBCPanel.h"
+#include "support/TileFit.h"
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -43,8 +44,12 @@ inline QStringList CutCaptions(const QWidget *window)
             Check(cut, w, b->font(), b->text(), b->width() - 8, b->height());
         else if (auto g = qobject_cast<const QGroupBox *>(w))
             Check(cut, w, g->font(), g->title(), g->width() - 16, g->height());
-        else if (auto t = qobject_cast<const TBCPanel *>(w))
-            Check(cut, w, t->CaptionFont(), t->Caption(), t->width() - 2 * t->BorderWidth() - 4, t->height());
+        else if (auto t = qobject_cast<const TBCPanel *>(w)) {
+            // Tiles wrap their captions at word boundaries, as they draw them.
+            QString why;
+            if (!CaptionFits(t, &why))
+                cut << why;
+        }
         else if (auto lw = qobject_cast<const QListWidget *>(w))
             for (int i = 0; i < lw->count(); ++i)
                 Check(cut, w, lw->font(), lw->item(i)->text(), lw->viewport()->width() - 8, lw->height());
