@@ -15,6 +15,7 @@
 #include "setup/RelayConfig.h"
 #include "setup/SwitchConfig.h"
 #include "setup/UniControl.h"
+#include "shared/LinkLeds.h"
 #include "ui_TfmMain.h"
 
 namespace {
@@ -325,22 +326,5 @@ void TfmMain::ShowLinkState(TNetPacket packet)
 {
     // The link's own reports always carry the state byte; a bare command 1
     // from elsewhere says nothing about the link.
-    if (packet.Data.isEmpty())
-        return;
-    switch (std::uint8_t(packet.Data[0])) {
-    case lsDisconnected:
-        ui->ledComm->setColor(0x0000FF);
-        break;
-    case lsConnecting:
-        ui->ledComm->setColor(0x00FFFF);
-        break;
-    case lsUpdating:
-        ui->ledComm->setColor(0xE09050);
-        break;
-    case lsConnected:
-        ui->ledComm->setColor(0x00FF00);
-        break;
-    default:
-        break;
-    }
+    LinkLeds::ShowPacket(ui->ledComm, packet, LinkLeds::UpdatingBlue);
 }

@@ -5,6 +5,14 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent), FUp(new QToolButton(this)),
 {
     FUp->setArrowType(Qt::UpArrow);
     FDown->setArrowType(Qt::DownArrow);
+    // Arrows are drawn in the window-text colour, which a dark window turns
+    // light for its captions; on the buttons they keep the button's text
+    // colour.
+    for (QToolButton *b : {FUp, FDown}) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::ButtonText));
+        b->setPalette(pal);
+    }
     connect(FUp, &QToolButton::clicked, this, [this]() { emit OnClick(this, btNext); });
     connect(FDown, &QToolButton::clicked, this, [this]() { emit OnClick(this, btPrev); });
 }

@@ -3,23 +3,14 @@
 #include "link/Comm.h"
 #include "platform/TLed.h"
 #include "setup/Macros.h"
+#include "shared/LinkLeds.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 TColor TUnitLink::ColourOf(TLinkState state)
 {
-    switch (state) {
-    case lsConnecting:
-        return ColourConnecting;
-    case lsUpdating:
-        return ColourUpdating;
-    case lsConnected:
-        return ColourConnected;
-    case lsDisconnected:
-        break;
-    }
-    return ColourDisconnected;
+    return LinkLeds::Colour(state, ColourUpdating).value_or(ColourDisconnected);
 }
 
 TUnitLink::TUnitLink(TLed *led, int pollReload) : FLed(led), FPollReload(pollReload) {}

@@ -10,6 +10,7 @@
 #include "platform/TLed.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
+#include "support/TickDriver.h"
 #include "ui_TfmComm.h"
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -126,25 +127,6 @@ struct Link {
     {
         TIniFile ini(TestSupport::IniPath());
         return ini.ReadString("Comm", key, "<missing>");
-    }
-};
-
-// Runs the link timer's handler from a zero-delay timer while the code under
-// test pumps events, counting ticks; onTick sees the count after each tick.
-struct TickDriver {
-    QTimer Timer;
-    int Ticks = 0;
-    std::function<void(int)> OnTick;
-    explicit TickDriver(TfmComm *comm)
-    {
-        Timer.setInterval(0);
-        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this, comm]() {
-            ++Ticks;
-            comm->Timer1Timer();
-            if (OnTick)
-                OnTick(Ticks);
-        });
-        Timer.start();
     }
 };
 
