@@ -24,63 +24,78 @@ void TBCPanel::setCaption(const QString &c)
 
 void TBCPanel::setFontHeight(int px)
 {
-    if (px > 0)
-        FCaptionFont.setPixelSize(px);
+    if (px <= 0 || px == FCaptionFont.pixelSize())
+        return;
+    FCaptionFont.setPixelSize(px);
     update();
 }
 
 void TBCPanel::setFontBold(bool b)
 {
+    if (b == FCaptionFont.bold())
+        return;
     FCaptionFont.setBold(b);
     update();
 }
 
 void TBCPanel::setCaptionFont(const QFont &f)
 {
+    if (f == FCaptionFont)
+        return;
     FCaptionFont = f;
     update();
 }
 
 void TBCPanel::setRounding(int r)
 {
-    FRounding = std::max(0, r);
+    r = std::max(0, r);
+    if (r == FRounding)
+        return;
+    FRounding = r;
     update();
 }
 
 void TBCPanel::setBorderWidth(int w)
 {
-    FBorderWidth = std::max(0, w);
+    w = std::max(0, w);
+    if (w == FBorderWidth)
+        return;
+    FBorderWidth = w;
     update();
 }
 
 void TBCPanel::setBorderColour(TColor c)
 {
+    if (c == FBorderColour)
+        return;
     FBorderColour = c;
     update();
 }
 
 void TBCPanel::setTextColour(int c)
 {
+    if (TColor(c) == FTextColour)
+        return;
     FTextColour = TColor(c);
     update();
 }
 
 void TBCPanel::setColour1(int c)
 {
-    Gradient1.EndColor = TColor(c);
-    Gradient2.StartColor = TColor(c);
-    update();
+    setGradients({Gradient1.StartColor, TColor(c)}, {TColor(c), Gradient2.EndColor});
 }
 
 void TBCPanel::setColour2(int c)
 {
-    Gradient1.StartColor = TColor(c);
-    Gradient2.EndColor = TColor(c);
-    update();
+    setGradients({TColor(c), Gradient1.EndColor}, {Gradient2.StartColor, TColor(c)});
 }
 
 void TBCPanel::setGradients(const TGradientPart &g1, const TGradientPart &g2)
 {
+    // The gradients are public (the press effect swaps them in place), so
+    // the comparison is with what they hold now, not with the last call.
+    if (g1 == Gradient1 && g2 == Gradient2)
+        return;
     Gradient1 = g1;
     Gradient2 = g2;
     update();

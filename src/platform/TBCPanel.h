@@ -24,6 +24,7 @@ public:
     struct TGradientPart {
         TColor StartColor = 0x666666;
         TColor EndColor = 0xBBBBBB;
+        bool operator==(const TGradientPart &) const = default;
     };
 
     explicit TBCPanel(QWidget *parent = nullptr);

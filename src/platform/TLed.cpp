@@ -21,6 +21,8 @@ void TLed::setColor(TColor c)
 
 void TLed::setTextColour(int c)
 {
+    if (TColor(c) == FTextColour)
+        return;
     FTextColour = TColor(c);
     update();
 }
