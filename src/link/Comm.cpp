@@ -400,6 +400,9 @@ void TfmComm::DrainRing()
             // a nested wait start a line of their own.
             QByteArray line;
             line.swap(RxLine);
+            // Room for a whole status line, so that assembling the next one
+            // does not grow the buffer byte by byte.
+            RxLine.reserve(LineReserve);
             if (FDiscardingLine) {
                 FDiscardingLine = false;
                 continue;

@@ -83,6 +83,7 @@ public:
     // up to the next carriage return so the line cannot grow without bound.
     static constexpr int MaxLineLength = 4096;
     static constexpr int RingStartSize = 256;
+    static constexpr int LineReserve = 64;
 
     // --- link state (window-owned for the whole run) ---
     QStringList PortList;

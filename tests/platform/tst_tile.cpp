@@ -3,6 +3,7 @@
 #include "shared/Global.h"
 #include "support/PaintCounter.h"
 #include <QImage>
+#include <QScreen>
 #include <QtTest>
 #include <functional>
 
@@ -284,6 +285,53 @@ private slots:
         host.setFont(hf);
         QCOMPARE(t->font().pointSize(), 8);
         QVERIFY(!t->font().bold());
+    }
+
+    // A tile repaints alone, and what it leaves on the screen is what a
+    // fresh paint of the whole window gives: rounded corners show the
+    // window behind, also after the window's colour changed.
+    void repaintAloneMatchesAFullPaint()
+    {
+        AppWidth = 1280;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+        host.setPalette(pal);
+        host.resize(200, 120);
+        auto *t = new TBCPanel(&host);
+        t->setGeometry(20, 20, 120, 60);
+        t->setCaption("Beam North");
+        SetScheme(t, SchemeRed);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PaintCounter::Flush();
+
+        const auto onScreen = [&host]() {
+            return host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [&host]() { return host.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+        for (const TGradient &scheme : {SchemeGreen, SchemeSkyBlue, SchemeRed, SchemeYellow}) {
+            PaintCounter hostPaints(&host);
+            PaintCounter tilePaints(t);
+            SetScheme(t, scheme);
+            PaintCounter::Flush();
+            QCOMPARE(tilePaints.Count, 1);
+            QCOMPARE(hostPaints.Count - tilePaints.Count, 0); // the window behind is not painted again
+            const QImage shown = onScreen(), painted = fresh();
+            QCOMPARE(shown.copy(t->geometry()), painted.copy(t->geometry()));
+            QVERIFY(Distance(shown.pixel(t->x(), t->y()), 0x604020) <= 2);
+        }
+
+        pal.setColor(QPalette::Window, QColor(0x70, 0x10, 0x10));
+        host.setPalette(pal);
+        PaintCounter::Flush();
+        SetScheme(t, SchemeGreen);
+        PaintCounter::Flush();
+        const QImage shown = onScreen();
+        QCOMPARE(shown.copy(t->geometry()), fresh().copy(t->geometry()));
+        QVERIFY(Distance(shown.pixel(t->x(), t->y()), 0x101070) <= 2);
     }
 
     void captionIsPlainText()

@@ -16,13 +16,9 @@ public:
 
     int Count = 0;
 
-    // Lets every repaint asked for so far run now (they are posted, and run
-    // on the next pass of the event loop otherwise).
-    static void Flush()
-    {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    // Lets every repaint asked for so far run now: they wait as posted
+    // events for the next pass of the event loop otherwise.
+    static void Flush() { QCoreApplication::sendPostedEvents(); }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
