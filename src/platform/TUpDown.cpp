@@ -9,9 +9,31 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent), FUp(new QToolButton(this)),
     connect(FDown, &QToolButton::clicked, this, [this]() { emit OnClick(this, btPrev); });
 }
 
+void TUpDown::setOrientation(Qt::Orientation o)
+{
+    if (o == FOrientation)
+        return;
+    FOrientation = o;
+    FUp->setArrowType(o == Qt::Vertical ? Qt::UpArrow : Qt::RightArrow);
+    FDown->setArrowType(o == Qt::Vertical ? Qt::DownArrow : Qt::LeftArrow);
+    PlaceButtons();
+}
+
 void TUpDown::resizeEvent(QResizeEvent *)
 {
-    const int h = height() / 2;
-    FUp->setGeometry(0, 0, width(), h);
-    FDown->setGeometry(0, h, width(), height() - h);
+    PlaceButtons();
+}
+
+void TUpDown::PlaceButtons()
+{
+    if (FOrientation == Qt::Vertical) {
+        const int h = height() / 2;
+        FUp->setGeometry(0, 0, width(), h);
+        FDown->setGeometry(0, h, width(), height() - h);
+    } else {
+        // The previous half on the left, the next half on the right.
+        const int w = width() / 2;
+        FDown->setGeometry(0, 0, w, height());
+        FUp->setGeometry(w, 0, width() - w, height());
+    }
 }
