@@ -120,7 +120,7 @@ QPixmap TBCPanel::Face() const
                                   std::uint32_t(FRounding),
                                   std::uint32_t(FBorderWidth),
                                   FBorderColour};
-    const QString key(reinterpret_cast<const QChar *>(look), qsizetype(sizeof(look) / sizeof(QChar)));
+    const QString key = QString::fromLatin1(reinterpret_cast<const char *>(look), qsizetype(sizeof look));
     QPixmap face;
     if (QPixmapCache::find(key, &face))
         return face;
