@@ -1089,12 +1089,14 @@ void TestComm::portListFollowsTheWatchedFolder()
     link.Tick(60);
     QCOMPARE(watch->Scans(), 1);
 
-    // Use of a device and changes of its rights say nothing about which
-    // ports there are.
+    // Any entry that comes and goes has the list read again (once)...
     Touch(dev + "/ttyUSB0.lock");
     QVERIFY(QFile::remove(dev + "/ttyUSB0.lock"));
     link.Tick();
     const int afterLock = watch->Scans();
+    QCOMPARE(afterLock, 2);
+    // ...but writing to a device and changing its rights say nothing about
+    // which ports there are.
     // (A link to /dev/null stands in for the node without root; its
     // rights are not the test's to change.)
     if (!QFileInfo(dev + "/ttyUSB0").isSymLink())
