@@ -60,7 +60,6 @@ void TfmRadios::FormCreate()
     ShowRadioButtons();
     SetAutoBandChangeColor();
     SetShowBandChangeColor();
-    Timer1.start();
 }
 
 void TfmRadios::FormShow()
@@ -89,12 +88,17 @@ void TfmRadios::SetShowBandChangeColor()
 void TfmRadios::btnRadio1MouseDown(QObject *)
 {
     HoldTicks = HoldReload;
+    Timer1.start();
 }
 
 void TfmRadios::Timer1Timer()
 {
     if (HoldTicks > 0)
         --HoldTicks;
+    // Outside a press there is nothing to count: the timer sleeps rather
+    // than wake the program ten times a second all evening.
+    if (HoldTicks == 0)
+        Timer1.stop();
 }
 
 void TfmRadios::btnRadio1Click(QObject *sender)

@@ -9,8 +9,8 @@
 #include "prompts/Keyboard.h"
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
-#include "support/TileFit.h"
 #include "support/TestSupport.h"
+#include "support/TileFit.h"
 #include "ui_TfmInput.h"
 #include "ui_TfmRadios.h"
 #include <QLabel>
@@ -87,12 +87,21 @@ private slots:
             QCOMPARE(RadioTile(r)->parentWidget(), R()->gbRadios);
         }
         QVERIFY(!(fmRadios->windowFlags() & Qt::WindowCloseButtonHint));
-        // The timer runs for the whole run, at 100 ms.
+        // The 100 ms timer counts a press only: idle until a tile is
+        // pressed, asleep again once the count is down.
         TestSupport::DestroyStation();
         TestSupport::CreateStation();
-        QVERIFY(fmRadios->Timer1.isActive());
+        QVERIFY(!fmRadios->Timer1.isActive());
         QCOMPARE(fmRadios->Timer1.interval(), 100);
         QCOMPARE(fmRadios->Timer1.timerType(), Qt::PreciseTimer);
+        QTest::mousePress(RadioTile(2), Qt::LeftButton);
+        QVERIFY(fmRadios->Timer1.isActive());
+        for (int i = 0; i < 9; ++i)
+            fmRadios->Timer1Timer();
+        QVERIFY(fmRadios->Timer1.isActive());
+        fmRadios->Timer1Timer();
+        QCOMPARE(fmRadios->HoldTicks, 0);
+        QVERIFY(!fmRadios->Timer1.isActive());
     }
 
     // Every caption whole in its tile, in each size class's fonts.
