@@ -50,7 +50,6 @@ TfmRelayConfig::TfmRelayConfig(QWidget *parent)
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(TimerMs);
     ConnectHandlers();
-    Timer1.start();
 }
 
 TfmRelayConfig::~TfmRelayConfig() = default;
@@ -149,7 +148,12 @@ void TfmRelayConfig::FormShow()
         ui->edAddr->setText("1");
     LoadRelayNames();
     SetLinkState(lsDisconnected);
-    ShownOnce = true;
+    if (!ShownOnce) {
+        // Before the first showing the timer would have nothing to do; from
+        // then on it polls the unit for the rest of the run, open or closed.
+        ShownOnce = true;
+        Timer1.start();
+    }
     ui->gbBand->setVisible(MacroMode);
     if (MacroMode) {
         ui->gbMacro->setTitle("Macro");

@@ -82,6 +82,8 @@ QByteArrayList Requests()
 void Open()
 {
     fmRelayConfig->show();
+    // The first showing starts the timer; the tests tick it by hand.
+    fmRelayConfig->Timer1.stop();
     Requests();
 }
 
@@ -236,6 +238,7 @@ private slots:
     {
         Start(MacroIni + "[Relay Driver-1]\nRelay-3=Beverage\n");
         fmRelayConfig->show();
+        fmRelayConfig->Timer1.stop();
         QCOMPARE(fmRelayConfig->windowTitle(), QString("Relay Driver Configuration"));
         QCOMPARE(R()->gbRelays->title(), QString("Relays   (Press and hold to set relay name)"));
         QCOMPARE(R()->gbMacro->title(), QString("Macro"));
@@ -572,6 +575,24 @@ private slots:
         QCOMPARE(TicksOf(75, "[R31T03H00]\r"), (QList<int>{1, 25, 49, 73}));
         fmRelayConfig->hide();
         QCOMPARE(TicksOf(48, "[R31T03H00]\r"), (QList<int>{22, 46}));
+    }
+
+    // The running timer: asleep until the first showing, then on for good.
+    void timerRunsFromTheFirstShowing()
+    {
+        TestSupport::WriteIni(MacroIni);
+        TestSupport::CreateStation();
+        Port = new RecordingPort;
+        fmComm->SetSerialPort(Port);
+        QVERIFY(!fmRelayConfig->Timer1.isActive());
+        fmRelayConfig->show();
+        QVERIFY(fmRelayConfig->Timer1.isActive());
+        QCOMPARE(fmRelayConfig->Timer1.interval(), 100);
+        fmRelayConfig->hide();
+        QVERIFY(fmRelayConfig->Timer1.isActive());
+        fmRelayConfig->show();
+        fmRelayConfig->hide();
+        QVERIFY(fmRelayConfig->Timer1.isActive());
     }
 
     void directModePollsUnitOne()

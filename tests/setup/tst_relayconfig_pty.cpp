@@ -75,6 +75,7 @@ private slots:
         // Creation and opening each read the first radio and row twice (the
         // radio and the row are chosen one after the other).
         fmRelayConfig->show();
+        fmRelayConfig->Timer1.stop();
         const QString read = "Data rcvd for 160 for Radio 1";
         QVERIFY(QTest::qWaitFor([&] { return Count(read) == 4; }, WaitMs));
         QCOMPARE(bus.FramesStartingWith("[R31T0FH0101]").size(), 4);
