@@ -203,6 +203,53 @@ private slots:
         QVERIFY(fmKeyboard->isHidden());
     }
 
+    // A stored name longer than the typing limit is shown whole and comes
+    // back unchanged from OK; typing still cannot make a text longer.
+    void inputBoxKeepsALongerStoredName()
+    {
+        Start("");
+        const QString stored = "Thirty characters long name!!!";
+        QCOMPARE(stored.size(), 30);
+        QString shown;
+        TestSupport::AnswerNextModal([&](QWidget *) {
+            shown = fmInput->ui->edEntry->text();
+            QTest::keyClick(fmInput->ui->edEntry, Qt::Key_Return);
+        });
+        fmKeyboard->AskName("Antenna 1", stored);
+        QCOMPARE(shown, stored);
+        QCOMPARE(fmKeyboard->ModalResult(), int(mrOk));
+        QCOMPARE(fmKeyboard->GetText(), stored);
+
+        QString afterTyping, afterShortening, afterRetyping;
+        TestSupport::AnswerNextModal([&](QWidget *) {
+            QLineEdit *ed = fmInput->ui->edEntry;
+            ed->end(false);
+            QTest::keyClicks(ed, "xyz");
+            afterTyping = ed->text();
+            QTest::keyClick(ed, Qt::Key_Backspace);
+            QTest::keyClicks(ed, "xyz");
+            afterShortening = ed->text();
+            ed->selectAll();
+            QTest::keyClicks(ed, QString(25, 'k'));
+            afterRetyping = ed->text();
+            QTest::keyClick(ed, Qt::Key_Return);
+        });
+        fmKeyboard->AskName("Antenna 1", stored);
+        QCOMPARE(afterTyping, stored);
+        QCOMPARE(afterShortening, stored.left(29));
+        QCOMPARE(afterRetyping, QString(20, 'k'));
+        QCOMPARE(fmKeyboard->GetText(), QString(20, 'k'));
+
+        // The next prompt starts from the limit again.
+        int maxLength = 0;
+        TestSupport::AnswerNextModal([&](QWidget *) {
+            maxLength = fmInput->ui->edEntry->maxLength();
+            QTest::keyClick(fmInput->ui->edEntry, Qt::Key_Escape);
+        });
+        fmKeyboard->AskName("Antenna 2", "Short");
+        QCOMPARE(maxLength, 20);
+    }
+
     void inputBoxCancelled_data()
     {
         QTest::addColumn<QString>("how");
