@@ -7,12 +7,19 @@ namespace Ui {
 class TfmError;
 }
 
+// Tells the operator that a dialog refused an entry. Not scaled: it stays
+// readable at every window size.
 class TfmError : public TForm
 {
     Q_OBJECT
 public:
     explicit TfmError(QWidget *parent = nullptr);
     ~TfmError() override;
+
+    // Shows the message until OK, Enter or the close box ends the box.
+    void ShowError(const QString &message);
+
+    void FormActivate() override;
 
     std::unique_ptr<Ui::TfmError> ui;
 };
