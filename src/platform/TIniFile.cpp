@@ -215,8 +215,16 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) co
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const QString sec = OneLine(section);
+    // Names are stored as a reader finds them: trimmed, like the names of
+    // the lines in the file.
+    const QString sec = OneLine(section).trimmed();
     const QString k = OneLine(key).trimmed();
+    // A key that would not read back as itself would turn into another key,
+    // a comment or a section, and so change what other keys read.
+    if (k.isEmpty() || k.contains('=') || k.startsWith(';') || k.startsWith('#') || k.startsWith('[')) {
+        std::fprintf(stderr, "tolvenar: the settings key \"%s\" cannot be stored; nothing written\n", qPrintable(k));
+        return;
+    }
     const QString line = k + "=" + OneLine(value);
     int s = FindSection(sec);
     if (s < 0) {

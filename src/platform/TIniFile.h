@@ -33,7 +33,10 @@ public:
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
     // Carriage returns and line feeds are dropped from section, key and value
-    // so that a value can never start a line of its own.
+    // so that a value can never start a line of its own; section and key are
+    // trimmed. A key that cannot be stored as itself (empty, holding "=",
+    // starting with ";", "#" or "[") is refused with a message on standard
+    // error, so that it cannot change other keys.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);

@@ -241,6 +241,58 @@ private slots:
         QCOMPARE(ini.ReadString("Section", "Key", "none"), QString("v"));
     }
 
+    // A key that would read back as another key, a comment or a section is
+    // refused: the file stays as it was and every other key with it.
+    void unstorableKeysAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("holds =") << "Top=9"
+                                 << "x";
+        QTest::newRow("comment ;") << "; Top"
+                                   << "x";
+        QTest::newRow("comment #") << "#Top"
+                                   << "x";
+        QTest::newRow("section") << "[Comm"
+                                 << "]";
+        QTest::newRow("empty") << ""
+                               << "x";
+        QTest::newRow("blanks") << "  "
+                                << "x";
+        QTest::newRow("line ends only") << "\r\n"
+                                        << "x";
+    }
+    void unstorableKeysAreRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray file("[Main]\nLeft=3\n[Switch-1]\nAntenna-1=Beam\n");
+        Put(file);
+        {
+            TIniFile ini(path);
+            ini.WriteString("Main", key, value);
+            QCOMPARE(ini.ReadString("Main", "Top", "none"), QString("none"));
+        }
+        QCOMPARE(Get(), file);
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Main", "Top", "none"), QString("none"));
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-1", "none"), QString("Beam"));
+        QVERIFY(!ini.SectionExists("Comm"));
+    }
+
+    // Section names are stored trimmed, as they are read: a write with
+    // blanks around the name finds its section instead of adding another.
+    void sectionNamesStoredTrimmed()
+    {
+        Put("[Main]\nTop=5\n");
+        {
+            TIniFile ini(path);
+            ini.WriteInteger(" Main ", " Top", 7);
+            ini.WriteInteger(" Comm\t", "Legacy", 1);
+        }
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=7\n[Comm]\nLegacy=1\n"));
+    }
+
     void unchangedValueDoesNotRewrite()
     {
         Put("[Main]\nTop=5\n");
