@@ -236,7 +236,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     }
     const int at = FindKey(s, k);
     if (at >= 0) {
-        if (FLines[at].Text != line) {
+        // The same value under a key spelt in another case, or on a line with
+        // surplus carriage returns, is the same setting: the line stays.
+        const QString &text = FLines[at].Text;
+        if (text.mid(text.indexOf('=') + 1) != OneLine(value)) {
             FLines[at] = MakeLine(line);
             if (at == FLines.size() - 1)
                 FLastUnterminated = false;

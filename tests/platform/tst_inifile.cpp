@@ -305,6 +305,28 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified(), before);
     }
 
+    // Writing the value a key already holds changes nothing, whatever the
+    // case of the names or the line's own carriage returns.
+    void sameValueKeepsTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("key in another case") << QByteArray("[Main]\nLeft=50\nTop=$\n") << "$";
+        QTest::newRow("empty value, cr cr lf") << QByteArray("[Main]\nLeft=50\nTop=\r\r\n") << "";
+        QTest::newRow("value, cr lf") << QByteArray("[Main]\r\nTop=5\r\n") << "5";
+    }
+    void sameValueKeepsTheLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        Put(file);
+        {
+            TIniFile ini(path);
+            ini.WriteString("main", "TOP", value);
+        }
+        QCOMPARE(Get(), file);
+    }
+
     // A write that cannot happen leaves the old file whole and says so.
     void failedWriteKeepsOldFile()
     {
