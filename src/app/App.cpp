@@ -16,6 +16,7 @@
 #include "setup/SwitchConfig.h"
 #include "setup/UniControl.h"
 #include "setup/present.h"
+#include <QApplication>
 
 TfmMain *fmMain = nullptr;
 TfmComm *fmComm = nullptr;
@@ -71,6 +72,12 @@ void CreateForms()
     CreateForm(fmInput);
     CreateForm(fmPresent);
     AppReady = true;
+}
+
+void EndProgramWithMainWindow()
+{
+    qApp->setQuitOnLastWindowClosed(false);
+    QObject::connect(fmMain, &QDialog::finished, qApp, &QApplication::quit);
 }
 
 void DestroyForms()

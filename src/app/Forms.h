@@ -42,5 +42,8 @@ extern TfmPresent *fmPresent;
 // then marks the application ready. The program and the tests both start
 // through here.
 void CreateForms();
+// Closing the main window ends the program's event loop, even while the
+// link window is still open beside it. Called once the windows exist.
+void EndProgramWithMainWindow();
 // Deletes every window again and clears the shared state (tests only).
 void DestroyForms();

@@ -257,32 +257,36 @@ void TfmMain::ShowSwitchStatus(int sw)
     if (!Radios.InRange(CurRadio) || sw != Devices[CurRadio].Switch)
         return;
     const bool monitored = sw == MonitorSwitch;
-    if (monitored)
-        ResetSwitchLeds();
     // Status is kept for switches 1 to 4 only; the receive switch and any
     // other number have nothing more to draw.
-    if (!SwitchStatus.InRange(sw) || !SwitchStatus.InRange(CurrentSwitch))
+    if (!SwitchStatus.InRange(sw) || !SwitchStatus.InRange(CurrentSwitch)) {
+        if (monitored)
+            ResetSwitchLeds();
         return;
+    }
 
+    // Each LED and tile is given its final look once: a report that repeats
+    // the last one (the switch sends them all evening) then changes, and so
+    // repaints, nothing.
     const TSwitchWords &words = SwitchStatus[CurrentSwitch];
     const std::uint16_t conflict = words[4 + CurRadio - 1];
     if (conflict) {
-        ClearAntennaButtons();
-        for (int i = 1; i <= 8; ++i)
-            if (conflict & (1u << (i - 1))) {
-                SetScheme(AntBtn[i], SchemeRed);
-                if (monitored)
-                    LedAnt[i]->setColor(LedRed);
-            }
+        for (int i = 1; i <= 8; ++i) {
+            const bool held = conflict & (1u << (i - 1));
+            SetScheme(AntBtn[i], held ? SchemeRed : SchemeNormal);
+            if (monitored)
+                LedAnt[i]->setColor(held ? LedRed : LedGrey);
+        }
         return;
     }
 
     const std::uint16_t selection = words[CurRadio - 1];
     const bool autoOn = Radios[CurRadio].Auto;
     for (int i = 1; i <= 8; ++i) {
-        if (selection & (1u << (i - 1))) {
-            if (monitored)
-                LedAnt[i]->setColor(LedGreen);
+        const bool selected = selection & (1u << (i - 1));
+        if (monitored)
+            LedAnt[i]->setColor(selected ? LedGreen : LedGrey);
+        if (selected) {
             if (!MacroMode && sw == CurrentSwitch)
                 SetScheme(AntBtn[i], autoOn ? SchemeGreen : SchemeSkyBlue);
         } else if (!MacroMode) {

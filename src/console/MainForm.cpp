@@ -8,11 +8,14 @@
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "platform/TLed.h"
+#include "setup/Antennas.h"
+#include "setup/Devices.h"
 #include "setup/Macros.h"
 #include "setup/Menu.h"
 #include "setup/RelayConfig.h"
 #include "setup/SwitchConfig.h"
 #include "setup/UniControl.h"
+#include "shared/LinkLeds.h"
 #include "ui_TfmMain.h"
 
 namespace {
@@ -207,11 +210,8 @@ void TfmMain::LoadSettings()
         CurrentRelay = ini.ReadInteger("Main", "CurrentRelay", 1);
         if (CurrentRelay < 1 || CurrentRelay > 4)
             CurrentRelay = 1;
-        for (int n = 1; n <= 4; ++n) {
-            Devices[n].Type = ini.ReadInteger("Device", NumberKey("Type_", n), 0);
-            Devices[n].UnitId = ini.ReadInteger("Device", NumberKey("UnitId_", n), 1);
-            Devices[n].Switch = ini.ReadInteger("Device", NumberKey("Switch_", n), 1);
-        }
+        for (int n = 1; n <= 4; ++n)
+            Devices[n] = TfmDevices::ReadDevice(ini, n);
         for (int s = 1; s <= 5; ++s)
             for (int a = 1; a <= 8; ++a)
                 AntennaNames[s][a] =
@@ -224,7 +224,7 @@ void TfmMain::LoadSettings()
         for (int b = 1; b <= 12; ++b) {
             // A default beyond the eight antennas would select nothing that
             // exists; it counts as no default.
-            const int d = ini.ReadInteger("Main", "DefaultAntennas-" + BandNames[b], 0);
+            const int d = TfmAntennas::ReadDefaultAntenna(ini, b);
             DefaultAntenna[b] = (d >= 0 && d <= 8) ? d : 0;
         }
         TfmMacros::LoadMacros();
@@ -247,6 +247,10 @@ void TfmMain::BtnSetupClick()
 {
     if (fmMenu)
         fmMenu->ShowModal();
+    // The menu's Terminate closes this window and so ends the program; the
+    // settings it saved on the way out are not read back into it.
+    if (Closed)
+        return;
     LoadSettings();
 }
 
@@ -263,6 +267,7 @@ void TfmMain::FormCloseQuery(bool &canClose)
         ini.WriteInteger("Main", "CurrentRelay", CurrentRelay);
     }
     canClose = true;
+    Closed = true;
 }
 
 void TfmMain::HandlePacket(TNetPacket packet)
@@ -321,22 +326,5 @@ void TfmMain::ShowLinkState(TNetPacket packet)
 {
     // The link's own reports always carry the state byte; a bare command 1
     // from elsewhere says nothing about the link.
-    if (packet.Data.isEmpty())
-        return;
-    switch (std::uint8_t(packet.Data[0])) {
-    case lsDisconnected:
-        ui->ledComm->setColor(0x0000FF);
-        break;
-    case lsConnecting:
-        ui->ledComm->setColor(0x00FFFF);
-        break;
-    case lsUpdating:
-        ui->ledComm->setColor(0xE09050);
-        break;
-    case lsConnected:
-        ui->ledComm->setColor(0x00FF00);
-        break;
-    default:
-        break;
-    }
+    LinkLeds::ShowPacket(ui->ledComm, packet, LinkLeds::UpdatingBlue);
 }

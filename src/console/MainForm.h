@@ -146,6 +146,8 @@ public:
     TArray<std::int32_t, 1, 12> DefaultAntenna{};
     bool AutoBandChange = false;
     bool ShowBandChange = false;
+    // Set once the window has closed: the program is ending.
+    bool Closed = false;
 
     // --- poll cycle state ---
     int PollSeq = 0;

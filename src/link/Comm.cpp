@@ -37,7 +37,8 @@ constexpr const char *DisableEntry = "Disable";
 
 } // namespace
 
-TfmComm::TfmComm(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmComm>())
+TfmComm::TfmComm(QWidget *parent)
+    : TForm(parent), ui(std::make_unique<Ui::TfmComm>()), FPortWatch(std::make_unique<TSerialPortWatch>())
 {
     ui->setupUi(this);
     // A dialog border without the title bar's buttons.
@@ -188,9 +189,14 @@ void TfmComm::btnLegacyClick()
 // ---------------------------------------------------------------------------
 // Port list and timer
 
+void TfmComm::SetPortWatch(TSerialPortWatch *watch)
+{
+    FPortWatch.reset(watch);
+}
+
 void TfmComm::RefreshPortList()
 {
-    PortList = PortLister ? PortLister() : ListSerialPorts();
+    PortList = PortLister ? PortLister() : FPortWatch->Ports();
 }
 
 void TfmComm::FillComListBox(bool withDisable)
@@ -203,7 +209,10 @@ void TfmComm::FillComListBox(bool withDisable)
 
 void TfmComm::Timer1Timer()
 {
-    RefreshPortList();
+    // The list follows the machine's devices from tick to tick, but is read
+    // again only when the watch saw the device folder change.
+    if (PortLister || FPortWatch->Changed())
+        RefreshPortList();
     if (ui->ComListBox->count() != PortList.size() + 1)
         FillComListBox(true);
 
@@ -391,6 +400,9 @@ void TfmComm::DrainRing()
             // a nested wait start a line of their own.
             QByteArray line;
             line.swap(RxLine);
+            // Room for a whole status line, so that assembling the next one
+            // does not grow the buffer byte by byte.
+            RxLine.reserve(LineReserve);
             if (FDiscardingLine) {
                 FDiscardingLine = false;
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/SerialPort.h"
+#include "platform/SerialPortWatch.h"
 #include "platform/TForm.h"
 #include "platform/TUpDown.h"
 #include "shared/Global.h"
@@ -64,8 +65,13 @@ public:
     // Where packets go. Empty (the normal case): fmMain->HandlePacket.
     // Tests set it to watch exactly what the link hands on.
     std::function<void(const TNetPacket &)> PacketSink;
-    // Where the device list comes from. Empty: ListSerialPorts().
+    // A stand-in for the machine's device list, asked on every tick. Empty
+    // (the normal case): the port watch says when to read the list again.
     std::function<QStringList()> PortLister;
+    // Replaces the port watch (tests watch a folder of their own); takes
+    // ownership.
+    void SetPortWatch(TSerialPortWatch *watch);
+    TSerialPortWatch *PortWatch() const { return FPortWatch.get(); }
 
     // --- timing, in ticks of Timer1 ---
     static constexpr int TickMs = 50;
@@ -77,6 +83,7 @@ public:
     // up to the next carriage return so the line cannot grow without bound.
     static constexpr int MaxLineLength = 4096;
     static constexpr int RingStartSize = 256;
+    static constexpr int LineReserve = 64;
 
     // --- link state (window-owned for the whole run) ---
     QStringList PortList;
@@ -113,5 +120,8 @@ private:
     void FillComListBox(bool withDisable);
 
     TSerialPort *FSerial = nullptr;
+    // Made with the window, before the first read of the list, so that no
+    // change after that read is missed.
+    std::unique_ptr<TSerialPortWatch> FPortWatch;
     bool FDiscardingLine = false;
 };

@@ -3,12 +3,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 TBCPanel::TBCPanel(QWidget *parent) : QWidget(parent)
 {
     FCaptionFont = font();
     FCaptionFont.setPixelSize(12);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The idle grey, as every layout starts its tiles.
     Gradient1 = {0x666666, 0xBBBBBB};
     Gradient2 = {0xBBBBBB, 0x666666};
@@ -24,94 +25,134 @@ void TBCPanel::setCaption(const QString &c)
 
 void TBCPanel::setFontHeight(int px)
 {
-    if (px > 0)
-        FCaptionFont.setPixelSize(px);
+    if (px <= 0 || px == FCaptionFont.pixelSize())
+        return;
+    FCaptionFont.setPixelSize(px);
     update();
 }
 
 void TBCPanel::setFontBold(bool b)
 {
+    if (b == FCaptionFont.bold())
+        return;
     FCaptionFont.setBold(b);
     update();
 }
 
 void TBCPanel::setCaptionFont(const QFont &f)
 {
+    if (f == FCaptionFont)
+        return;
     FCaptionFont = f;
     update();
 }
 
 void TBCPanel::setRounding(int r)
 {
-    FRounding = std::max(0, r);
+    r = std::max(0, r);
+    if (r == FRounding)
+        return;
+    FRounding = r;
     update();
 }
 
 void TBCPanel::setBorderWidth(int w)
 {
-    FBorderWidth = std::max(0, w);
+    w = std::max(0, w);
+    if (w == FBorderWidth)
+        return;
+    FBorderWidth = w;
     update();
 }
 
 void TBCPanel::setBorderColour(TColor c)
 {
+    if (c == FBorderColour)
+        return;
     FBorderColour = c;
     update();
 }
 
 void TBCPanel::setTextColour(int c)
 {
+    if (TColor(c) == FTextColour)
+        return;
     FTextColour = TColor(c);
     update();
 }
 
 void TBCPanel::setColour1(int c)
 {
-    Gradient1.EndColor = TColor(c);
-    Gradient2.StartColor = TColor(c);
-    update();
+    setGradients({Gradient1.StartColor, TColor(c)}, {TColor(c), Gradient2.EndColor});
 }
 
 void TBCPanel::setColour2(int c)
 {
-    Gradient1.StartColor = TColor(c);
-    Gradient2.EndColor = TColor(c);
-    update();
+    setGradients({TColor(c), Gradient1.EndColor}, {Gradient2.StartColor, TColor(c)});
 }
 
 void TBCPanel::setGradients(const TGradientPart &g1, const TGradientPart &g2)
 {
+    // The gradients are public (the press effect swaps them in place), so
+    // the comparison is with what they hold now, not with the last call.
+    if (g1 == Gradient1 && g2 == Gradient2)
+        return;
     Gradient1 = g1;
     Gradient2 = g2;
     update();
 }
 
-void TBCPanel::paintEvent(QPaintEvent *)
+QPixmap TBCPanel::Face() const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, FRounding > 0);
+    // Faces are shared by every tile of the same size and look (a window's
+    // antenna tiles take turns at a handful of schemes), so a tile that
+    // changes colour mostly finds its new face drawn already.
+    const qreal dpr = devicePixelRatioF();
+    // The look as the key, bytes as they are: no formatting on a repaint.
+    const std::uint32_t look[] = {0x54424350, // "TBCP", apart from other users of the cache
+                                  std::uint32_t(width()),
+                                  std::uint32_t(height()),
+                                  std::uint32_t(qRound(dpr * 100)),
+                                  Gradient1.StartColor,
+                                  Gradient1.EndColor,
+                                  Gradient2.StartColor,
+                                  Gradient2.EndColor,
+                                  std::uint32_t(FRounding),
+                                  std::uint32_t(FBorderWidth),
+                                  FBorderColour};
+    const QString key = QString::fromLatin1(reinterpret_cast<const char *>(look), qsizetype(sizeof look));
+    QPixmap face;
+    if (QPixmapCache::find(key, &face))
+        return face;
+
+    face = QPixmap(size() * dpr);
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
     const QRectF r = rect();
     // A whole pixel row, so that the two fills meet without a blended line.
     const qreal seam = qRound(r.height() * 0.35);
-
-    QPainterPath shape;
-    if (FRounding > 0)
-        shape.addRoundedRect(r, FRounding, FRounding);
-    else
-        shape.addRect(r);
-
+    const QRectF upper(0, 0, r.width(), seam), lower(0, seam, r.width(), r.height() - seam);
     QLinearGradient top(0, 0, 0, seam);
     top.setColorAt(0, ToQColor(Gradient1.StartColor));
     top.setColorAt(1, ToQColor(Gradient1.EndColor));
     QLinearGradient bottom(0, seam, 0, r.height());
     bottom.setColorAt(0, ToQColor(Gradient2.StartColor));
     bottom.setColorAt(1, ToQColor(Gradient2.EndColor));
-
-    p.setClipPath(shape);
-    p.fillRect(QRectF(0, 0, r.width(), seam), top);
-    p.fillRect(QRectF(0, seam, r.width(), r.height() - seam), bottom);
-    p.setClipping(false);
-
+    if (FRounding > 0) {
+        // Each half fills the rounded shape within its own rows.
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(r, FRounding, FRounding);
+        p.setClipRect(upper);
+        p.fillPath(shape, top);
+        p.setClipRect(lower);
+        p.fillPath(shape, bottom);
+        p.setClipping(false);
+    } else {
+        p.fillRect(upper, top);
+        p.fillRect(lower, bottom);
+    }
     if (FBorderWidth > 0) {
         QPen pen(ToQColor(FBorderColour));
         pen.setWidth(FBorderWidth);
@@ -124,11 +165,66 @@ void TBCPanel::paintEvent(QPaintEvent *)
         else
             p.drawRect(br);
     }
+    p.end();
+    QPixmapCache::insert(key, face);
+    return face;
+}
 
-    p.setFont(FCaptionFont);
+const QPixmap &TBCPanel::Backdrop()
+{
+    // What the window shows behind the rounded corners: the parent's own
+    // painting under the tile, without its other children. Taken once and
+    // again after a move, a resize or a new palette or style.
+    const qreal dpr = devicePixelRatioF();
+    if (FBackdrop.isNull() || FBackdrop.size() != size() * dpr) {
+        FBackdrop = QPixmap(size() * dpr);
+        FBackdrop.setDevicePixelRatio(dpr);
+        QWidget *parent = parentWidget();
+        const QWidget *filler = parent ? parent : this;
+        FBackdrop.fill(filler->palette().color(filler->backgroundRole()));
+        if (parent)
+            parent->render(&FBackdrop, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    }
+    return FBackdrop;
+}
+
+void TBCPanel::paintEvent(QPaintEvent *)
+{
+    // The tile paints every pixel of its rectangle (WA_OpaquePaintEvent), so
+    // a new look repaints the tile alone and not the window or group box
+    // behind it; the corners come from the backdrop.
+    QPainter p(this);
+    if (FRounding > 0)
+        p.drawPixmap(0, 0, Backdrop());
+    p.drawPixmap(0, 0, Face());
     p.setPen(ToQColor(FTextColour));
-    // Plain text: no mnemonics, no markup.
-    p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, FCaption);
+    FCaptionText.Draw(p, QRectF(rect()).adjusted(2, 0, -2, 0), FCaption, FCaptionFont, true);
+}
+
+void TBCPanel::moveEvent(QMoveEvent *e)
+{
+    FBackdrop = QPixmap();
+    QWidget::moveEvent(e);
+}
+
+void TBCPanel::resizeEvent(QResizeEvent *e)
+{
+    FBackdrop = QPixmap();
+    QWidget::resizeEvent(e);
+}
+
+void TBCPanel::changeEvent(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ParentChange:
+        FBackdrop = QPixmap();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(e);
 }
 
 void TBCPanel::mousePressEvent(QMouseEvent *e)

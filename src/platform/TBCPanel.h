@@ -1,6 +1,8 @@
 #pragma once
+#include "platform/CaptionText.h"
 #include "platform/Colour.h"
 #include <QFont>
+#include <QPixmap>
 #include <QWidget>
 
 // A clickable tile: a rounded panel with a two-part vertical gradient, a
@@ -24,6 +26,7 @@ public:
     struct TGradientPart {
         TColor StartColor = 0x666666;
         TColor EndColor = 0xBBBBBB;
+        bool operator==(const TGradientPart &) const = default;
     };
 
     explicit TBCPanel(QWidget *parent = nullptr);
@@ -66,6 +69,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void moveEvent(QMoveEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
@@ -78,4 +84,10 @@ private:
     TColor FBorderColour = 0x202020;
     TColor FTextColour = 0x000000;
     bool FPressed = false;
+    TCaptionText FCaptionText;
+    QPixmap FBackdrop;
+
+    // The tile without its caption, for its size and look.
+    QPixmap Face() const;
+    const QPixmap &Backdrop();
 };

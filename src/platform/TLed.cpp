@@ -1,7 +1,12 @@
 #include "platform/TLed.h"
 #include <QPainter>
 
-TLed::TLed(QWidget *parent) : QWidget(parent) {}
+TLed::TLed(QWidget *parent) : QWidget(parent)
+{
+    // It fills its whole rectangle, so a new colour repaints the LED alone
+    // and not the panel behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TLed::setCaption(const QString &c)
 {
@@ -21,6 +26,8 @@ void TLed::setColor(TColor c)
 
 void TLed::setTextColour(int c)
 {
+    if (TColor(c) == FTextColour)
+        return;
     FTextColour = TColor(c);
     update();
 }
@@ -31,8 +38,6 @@ void TLed::paintEvent(QPaintEvent *)
     p.fillRect(rect(), ToQColor(FColour));
     p.setPen(ToQColor(0x202020));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (!FCaption.isEmpty()) {
-        p.setPen(ToQColor(FTextColour));
-        p.drawText(rect(), Qt::AlignCenter, FCaption);
-    }
+    p.setPen(ToQColor(FTextColour));
+    FCaptionText.Draw(p, rect(), FCaption, font(), false);
 }

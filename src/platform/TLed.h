@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/CaptionText.h"
 #include "platform/Colour.h"
 #include <QWidget>
 
@@ -31,4 +32,5 @@ private:
     QString FCaption;
     TColor FColour = 0x808080;
     TColor FTextColour = 0x000000;
+    TCaptionText FCaptionText;
 };

@@ -1,13 +1,431 @@
 #include "setup/Macros.h"
+#include "app/Forms.h"
+#include "console/MainForm.h"
 #include "platform/TIniFile.h"
+#include "prompts/Keyboard.h"
 #include "ui_TfmMacros.h"
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <memory>
+
+namespace {
+// Shows a unit number in its field. The field offers 1 to the kind's maximum,
+// but a unit the entry already holds outside that range is shown as it is
+// stored, not clamped: the entry keeps it until an arrow carries it past an end.
+void ShowUnit(QSpinBox *field, int unit, int maxUnit)
+{
+    field->setRange(std::min(1, unit), std::max(maxUnit, unit));
+    field->setValue(unit);
+}
+} // namespace
+
+int MaxUnitForController(int kind)
+{
+    switch (kind) {
+    case ckFourSquare:
+    case ckJT3:
+    case ckJT2:
+    case ckCTFourSquare:
+    case ckDualVerticals:
+        return 6;
+    case ckPreamp:
+    case ckRotator:
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 TfmMacros::TfmMacros(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::TfmMacros>())
 {
     ui->setupUi(this);
+    // A fixed dialog frame without the title bar's buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    for (int page = 1; page <= PagePresets; ++page)
+        ui->lbBands->addItem(BandNames[page]);
+    ui->btnSave->setDefault(true);
+    ui->btnCancel->setAutoDefault(false);
+
+    // Names change only through the prompt: a tap on the field asks for one.
+    ui->edMacroName->installEventFilter(this);
+    ConnectTap(ui->lbBands, &TfmMacros::lbBandsClick);
+    ConnectTap(ui->lbMacros, &TfmMacros::lbMacrosClick);
+    ConnectTap(ui->lbAntennas, &TfmMacros::lbAntennasClick);
+    connect(ui->udBand, &TUpDown::OnClick, this, &TfmMacros::udBandClick);
+    connect(ui->udMacros, &TUpDown::OnClick, this, &TfmMacros::udMacrosClick);
+    connect(ui->udAntennas, &TUpDown::OnClick, this, &TfmMacros::udAntennasClick);
+    connect(ui->lbController1, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lbController1Click(); });
+    connect(ui->lbController1, &QListWidget::itemSelectionChanged, this, &TfmMacros::lbController1SelectionChange);
+    connect(ui->udController1, &TUpDown::OnClick, this, &TfmMacros::udController1Click);
+    connect(ui->udAddr1, &TUpDown::OnClick, this, &TfmMacros::udAddr1Click);
+    connect(ui->lbController2, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lbController2Click(); });
+    connect(ui->lbController2, &QListWidget::itemSelectionChanged, this, &TfmMacros::lbController2SelectionChange);
+    connect(ui->udController2, &TUpDown::OnClick, this, &TfmMacros::udController2Click);
+    connect(ui->udAddr2, &TUpDown::OnClick, this, &TfmMacros::udAddr2Click);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfmMacros::btnSaveClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &TfmMacros::btnCancelClick);
 }
 
 TfmMacros::~TfmMacros() = default;
+
+void TfmMacros::ConnectTap(QListWidget *list, void (TfmMacros::*tap)())
+{
+    // The operator's choice of an entry: every change of the selection they
+    // make (a tap, a drag, Ctrl-click) and a tap on the entry already
+    // selected. The dialog's own changes of these lists block their signals.
+    // A tap that changed the selection has been handled by then; its click
+    // must not run the handler a second time.
+    auto handled = std::make_shared<bool>(false);
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, tap, handled]() {
+        *handled = true;
+        (this->*tap)();
+    });
+    connect(list, &QListWidget::itemClicked, this, [this, tap, handled](QListWidgetItem *) {
+        if (!*handled)
+            (this->*tap)();
+        *handled = false;
+    });
+}
+
+int TfmMacros::SelectedIndex(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+void TfmMacros::SelectRow(QListWidget *list, int row)
+{
+    if (row < 0 || row >= list->count()) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    } else {
+        list->setCurrentRow(row);
+    }
+}
+
+TfmMacros::TControllerColumn TfmMacros::Column(int n)
+{
+    if (n == 1)
+        return {ui->lbController1, ui->gbAddr1, ui->edAddr1, &TMacro::Controller1, &TMacro::Address1, &MaxUnit1};
+    return {ui->lbController2, ui->gbAddr2, ui->edAddr2, &TMacro::Controller2, &TMacro::Address2, &MaxUnit2};
+}
+
+TMacro &TfmMacros::Entry()
+{
+    return MacroTable[Page][Item];
+}
+
+bool TfmMacros::SelectionValid(int page, int item) const
+{
+    if (!TBandMacros::InRange(item))
+        return false;
+    if (MacroMode)
+        return page >= 1 && page <= PagePresets;
+    // Direct mode edits the antennas of the current switch; a switch without
+    // a row of antenna names has none to edit.
+    return page == CurrentSwitch && AntennaNames.InRange(CurrentSwitch);
+}
+
+// ---------------------------------------------------------------------------
+// Creation, showing, closing
+
+void TfmMacros::FormCreate()
+{
+    ScaleBy(ScalePercent);
+    setFixedSize(size());
+    Page = 1;
+    Item = 1;
+    LoadMacros();
+    RefreshNameLists();
+    for (QListWidget *list : {ui->lbController1, ui->lbController2})
+        for (const QString &caption : MacroControllerTypes)
+            list->addItem(caption);
+
+    {
+        const QSignalBlocker block(ui->lbMacros);
+        SelectRow(ui->lbMacros, 0);
+    }
+    lbBandsClick();
+    lbMacrosClick();
+    KindStep(1);
+    KindStep(2);
+
+    StyleForm(this);
+    for (QGroupBox *box : {ui->gbBands, ui->gbAntennas, ui->gbMacros, ui->gbController1, ui->gbController2})
+        StyleGroupBox(box);
+    for (int n = 1; n <= 2; ++n) {
+        const TControllerColumn c = Column(n);
+        ShowUnitGroup(c, SelectedIndex(c.List), c.UnitField->value());
+    }
+}
+
+void TfmMacros::FormShow()
+{
+    if (fmMain)
+        CentreOver(fmMain);
+    ui->gbBands->setVisible(MacroMode);
+    ui->gbMacros->setVisible(MacroMode);
+    ui->gbAntennas->setVisible(!MacroMode);
+    RefreshNameLists();
+    if (MacroMode)
+        return;
+    Page = CurrentSwitch;
+    {
+        const QSignalBlocker block(ui->lbAntennas);
+        SelectRow(ui->lbAntennas, 0);
+    }
+    ui->gbAntennas->setTitle("Antennas on Switch #" + QString::number(Page));
+    if (!AntennaNames.InRange(CurrentSwitch)) {
+        // No antennas to edit: the editing controls show none of another
+        // switch's entries.
+        ui->edMacroName->clear();
+        SelectRow(ui->lbController1, -1);
+        SelectRow(ui->lbController2, -1);
+        for (int n = 1; n <= 2; ++n)
+            ShowUnitGroup(Column(n), ckNone, 1);
+    }
+    lbAntennasClick();
+}
+
+void TfmMacros::FormCloseQuery(bool &canClose)
+{
+    // Every other way of closing (Escape) drops unsaved edits like Close does.
+    canClose = true;
+    LoadMacros();
+}
+
+void TfmMacros::btnSaveClick()
+{
+    SaveMacros();
+    LoadMacros();
+}
+
+void TfmMacros::btnCancelClick()
+{
+    LoadMacros();
+    CloseWith(mrClose);
+}
+
+// ---------------------------------------------------------------------------
+// Lists of names
+
+void TfmMacros::RefreshNameLists()
+{
+    {
+        const QSignalBlocker block(ui->lbMacros);
+        ui->lbMacros->clear();
+        if (MacroTable.InRange(Page))
+            for (int j = 1; j <= 8; ++j) {
+                const QString &name = MacroTable[Page][j].Name;
+                ui->lbMacros->addItem(name.isEmpty() ? "Macro " + QString::number(j) : name);
+            }
+    }
+    const QSignalBlocker block(ui->lbAntennas);
+    ui->lbAntennas->clear();
+    if (AntennaNames.InRange(CurrentSwitch))
+        for (int k = 1; k <= 8; ++k) {
+            const QString &name = AntennaNames[CurrentSwitch][k];
+            ui->lbAntennas->addItem(name.isEmpty() ? "Antenna " + QString::number(k) : name);
+        }
+}
+
+void TfmMacros::ShowMacro()
+{
+    if (!MacroMode)
+        Page = CurrentSwitch;
+    if (!SelectionValid(Page, Item))
+        return;
+    const TMacro &m = Entry();
+    ui->edMacroName->setText(MacroMode ? m.Name : AntennaNames[CurrentSwitch][Item]);
+    for (int n = 1; n <= 2; ++n) {
+        const TControllerColumn c = Column(n);
+        // A kind the list does not offer is shown with none selected; the
+        // entry keeps it.
+        const int kind = m.*c.Kind;
+        SelectRow(c.List, kind >= ckNone && kind <= ckRotator ? kind : -1);
+    }
+    KindStep(1);
+    KindStep(2);
+    ShowUnit(ui->edAddr1, m.Address1, MaxUnit1);
+    ShowUnit(ui->edAddr2, m.Address2, MaxUnit2);
+}
+
+void TfmMacros::lbBandsClick()
+{
+    Page = MacroMode ? SelectedIndex(ui->lbBands) + 1 : CurrentSwitch;
+    RefreshNameLists();
+    {
+        const QSignalBlocker block(ui->lbMacros);
+        SelectRow(ui->lbMacros, 0);
+    }
+    lbMacrosClick();
+    ShowMacro();
+}
+
+void TfmMacros::udBandClick(TUpDown *, TUDBtnType button)
+{
+    const QSignalBlocker block(ui->lbBands);
+    ListBoxStep(ui->lbBands, button);
+    lbBandsClick();
+}
+
+void TfmMacros::lbMacrosClick()
+{
+    Item = SelectedIndex(ui->lbMacros) + 1;
+    ShowMacro();
+}
+
+void TfmMacros::udMacrosClick(TUpDown *, TUDBtnType button)
+{
+    {
+        const QSignalBlocker block(ui->lbMacros);
+        ListBoxStep(ui->lbMacros, button);
+    }
+    lbMacrosClick();
+}
+
+void TfmMacros::lbAntennasClick()
+{
+    Item = SelectedIndex(ui->lbAntennas) + 1;
+    ShowMacro();
+}
+
+void TfmMacros::udAntennasClick(TUpDown *, TUDBtnType button)
+{
+    {
+        const QSignalBlocker block(ui->lbAntennas);
+        ListBoxStep(ui->lbAntennas, button);
+    }
+    lbAntennasClick();
+}
+
+void TfmMacros::edMacroNameClick()
+{
+    QListWidget *list = MacroMode ? ui->lbMacros : ui->lbAntennas;
+    const int macroRow = SelectedIndex(ui->lbMacros);
+    const int row = SelectedIndex(list);
+    // The prompt names the entry selected in the list, which is the entry
+    // being edited; with none selected there is nothing to name.
+    if (row < 0 || row + 1 != Item || !SelectionValid(Page, Item))
+        return;
+    const QString subject = (MacroMode ? "Macro " : "Antenna ") + QString::number(row + 1);
+    fmKeyboard->AskName(subject, list->item(row)->text());
+    if (fmKeyboard->ModalResult() != mrOk)
+        return;
+    const QString name = fmKeyboard->GetText();
+    ui->edMacroName->setText(name);
+    if (MacroMode)
+        Entry().Name = name;
+    else
+        AntennaNames[CurrentSwitch][Item] = name;
+    RefreshNameLists();
+    const QSignalBlocker block(ui->lbMacros);
+    SelectRow(ui->lbMacros, macroRow);
+}
+
+bool TfmMacros::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edMacroName && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        edMacroNameClick();
+    return TForm::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Controllers and units
+
+void TfmMacros::ShowUnitGroup(const TControllerColumn &c, int kind, int unit)
+{
+    *c.MaxUnit = MaxUnitForController(kind);
+    ShowUnit(c.UnitField, unit, *c.MaxUnit);
+    c.UnitGroup->setVisible(*c.MaxUnit > 0);
+}
+
+void TfmMacros::KindStep(int n)
+{
+    if (!SelectionValid(Page, Item))
+        return;
+    const TControllerColumn c = Column(n);
+    TMacro &m = Entry();
+    // Only a kind chosen in the list is stored. With none selected (the entry
+    // holds a kind the list does not offer) the entry keeps its own.
+    const int selected = SelectedIndex(c.List);
+    if (selected >= 0)
+        m.*c.Kind = selected;
+    ShowUnitGroup(c, m.*c.Kind, m.*c.Unit);
+}
+
+void TfmMacros::ControllerArrow(int n, TUDBtnType button)
+{
+    if (!SelectionValid(Page, Item))
+        return;
+    ListBoxStep(Column(n).List, button);
+    KindStep(n);
+}
+
+void TfmMacros::UnitArrow(int n, TUDBtnType button)
+{
+    if (!SelectionValid(Page, Item))
+        return;
+    const TControllerColumn c = Column(n);
+    const int maxUnit = *c.MaxUnit;
+    // A kind without unit numbers has its arrows hidden; there is no range to
+    // step through.
+    if (maxUnit <= 0)
+        return;
+    TMacro &m = Entry();
+    int unit = m.*c.Unit;
+    if (button == btNext)
+        unit = unit >= maxUnit ? 1 : unit + 1;
+    else
+        unit = unit <= 1 ? maxUnit : unit - 1;
+    m.*c.Unit = unit;
+    ShowUnit(c.UnitField, unit, maxUnit);
+}
+
+void TfmMacros::lbController1Click()
+{
+    KindStep(1);
+}
+
+void TfmMacros::lbController1SelectionChange()
+{
+    KindStep(1);
+}
+
+void TfmMacros::udController1Click(TUpDown *, TUDBtnType button)
+{
+    ControllerArrow(1, button);
+}
+
+void TfmMacros::udAddr1Click(TUpDown *, TUDBtnType button)
+{
+    UnitArrow(1, button);
+}
+
+void TfmMacros::lbController2Click()
+{
+    KindStep(2);
+}
+
+void TfmMacros::lbController2SelectionChange()
+{
+    KindStep(2);
+}
+
+void TfmMacros::udController2Click(TUpDown *, TUDBtnType button)
+{
+    ControllerArrow(2, button);
+}
+
+void TfmMacros::udAddr2Click(TUpDown *, TUDBtnType button)
+{
+    UnitArrow(2, button);
+}
+
+// ---------------------------------------------------------------------------
+// The macro pages in the settings file
 
 void TfmMacros::LoadMacros()
 {

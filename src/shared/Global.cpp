@@ -91,19 +91,28 @@ void SetScheme(TBCPanel *tile, const TGradient &scheme)
 {
     if (!tile)
         return;
+    // Tiles are restyled on every status line; each setter below leaves a
+    // tile alone when it already looks so, and the standard font is looked
+    // at before a new one is built, so a line that changes nothing costs
+    // neither a repaint nor a font.
     // Second colour at the top and bottom edges, first colour at the seam.
     tile->setGradients({scheme.Second, scheme.First}, {scheme.First, scheme.Second});
     const TSizeClass *sc = CurrentSizeClass();
     if (!sc)
         return;
-    QFont cf = tile->CaptionFont();
-    cf.setPixelSize(sc->CaptionHeight);
-    cf.setBold(sc->Bold);
-    tile->setCaptionFont(cf);
-    QFont f = tile->font();
-    f.setPointSize(sc->FontSize);
-    f.setBold(sc->Bold);
-    tile->setFont(f);
+    tile->setFontHeight(sc->CaptionHeight);
+    tile->setFontBold(sc->Bold);
+    const QFont &current = tile->font();
+    // Size and weight stay the tile's own, not inherited from its window,
+    // even where they happen to be equal now.
+    constexpr uint own = QFont::SizeResolved | QFont::WeightResolved;
+    if (current.pointSize() != sc->FontSize || current.bold() != sc->Bold || !tile->testAttribute(Qt::WA_SetFont) ||
+        (current.resolveMask() & own) != own) {
+        QFont f = current;
+        f.setPointSize(sc->FontSize);
+        f.setBold(sc->Bold);
+        tile->setFont(f);
+    }
     tile->setRounding(sc->Rounding);
     tile->setBorderWidth(sc->Border);
 }

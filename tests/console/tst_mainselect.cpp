@@ -5,6 +5,7 @@
 #include "platform/TIniFile.h"
 #include "prompts/Input.h"
 #include "prompts/Keyboard.h"
+#include "support/PromptAnswer.h"
 #include "support/RecordingPort.h"
 #include "ui_TfmMain.h"
 #include <QGroupBox>
@@ -13,52 +14,10 @@
 #include <QtTest>
 
 using namespace StationHelpers;
+using TestSupport::AnswerPrompt;
+using TestSupport::TPromptWatch;
 
 namespace {
-// Answers the next prompt: records its text, types `text` and ends it with
-// `result`.
-struct TPromptAnswer {
-    bool Shown = false;
-    QString Prompt;
-    QString Default;
-};
-
-std::shared_ptr<TPromptAnswer> AnswerPrompt(const QString &text, int result)
-{
-    auto seen = std::make_shared<TPromptAnswer>();
-    TestSupport::AnswerNextModal([seen, text, result](QWidget *modal) {
-        seen->Shown = true;
-        if (auto label = modal->findChild<QLabel *>("lblPrompt"))
-            seen->Prompt = label->text();
-        auto edit = modal->findChild<QLineEdit *>("edEntry");
-        seen->Default = edit->text();
-        edit->setText(text);
-        static_cast<TForm *>(modal)->CloseWith(result);
-    });
-    return seen;
-}
-
-// Cancels any prompt that opens while it lives and remembers that one did.
-class TPromptWatch
-{
-public:
-    TPromptWatch()
-    {
-        FTimer.setInterval(0);
-        QObject::connect(&FTimer, &QTimer::timeout, [this]() {
-            if (auto modal = qobject_cast<TForm *>(QApplication::activeModalWidget())) {
-                Opened = true;
-                modal->CloseWith(mrCancel);
-            }
-        });
-        FTimer.start();
-    }
-    bool Opened = false;
-
-private:
-    QTimer FTimer;
-};
-
 TBCPanel *Tile(const char *name)
 {
     return fmMain->findChild<TBCPanel *>(name);

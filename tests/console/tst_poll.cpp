@@ -104,8 +104,7 @@ private slots:
     {
         Start("");
         auto *led = fmPresent->findChild<TLed *>("ledSW_3");
-        if (!led)
-            QSKIP("the devices-detected view has no LEDs to watch yet");
+        QVERIFY(led);
         Ticks(13); // the first restart
         SwitchPresent[3] = true;
         const TColor before = led->Color();

@@ -10,7 +10,10 @@
 #include "platform/TLed.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
+#include "support/TickDriver.h"
 #include "ui_TfmComm.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,7 +76,9 @@ struct Link {
     QList<TNetPacket> Packets;
     QStringList Devices{"/dev/ttyUSB0", "/dev/ttyUSB1"};
 
-    explicit Link(const QString &ini = {}, bool portOpens = true)
+    // With a watch, the list comes from the folder it watches; without,
+    // from Devices.
+    explicit Link(const QString &ini = {}, bool portOpens = true, TSerialPortWatch *watch = nullptr)
     {
         TestSupport::WriteIni(ini);
         Comm = new TfmComm;
@@ -81,7 +86,10 @@ struct Link {
         Port->OpenSucceeds = portOpens;
         Comm->SetSerialPort(Port);
         Comm->PacketSink = [this](const TNetPacket &p) { Packets.append(p); };
-        Comm->PortLister = [this]() { return Devices; };
+        if (watch)
+            Comm->SetPortWatch(watch);
+        else
+            Comm->PortLister = [this]() { return Devices; };
         Comm->FormCreate();
         Comm->Timer1.stop();
     }
@@ -126,25 +134,6 @@ struct Link {
     {
         TIniFile ini(TestSupport::IniPath());
         return ini.ReadString("Comm", key, "<missing>");
-    }
-};
-
-// Runs the link timer's handler from a zero-delay timer while the code under
-// test pumps events, counting ticks; onTick sees the count after each tick.
-struct TickDriver {
-    QTimer Timer;
-    int Ticks = 0;
-    std::function<void(int)> OnTick;
-    explicit TickDriver(TfmComm *comm)
-    {
-        Timer.setInterval(0);
-        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this, comm]() {
-            ++Ticks;
-            comm->Timer1Timer();
-            if (OnTick)
-                OnTick(Ticks);
-        });
-        Timer.start();
     }
 };
 
@@ -217,6 +206,8 @@ private slots:
     // device list
     void portListOrderAndFilter();
     void permissionHintNamesTheOwningGroup();
+    void portListFollowsTheWatchedFolder();
+    void portListFallsBackWhereNothingCanBeWatched();
 };
 
 void TestComm::initTestCase()
@@ -1087,6 +1078,108 @@ void TestComm::permissionHintNamesTheOwningGroup()
         const QString hint = PermissionHint(path);
         QVERIFY2(hint.contains(QString("\"%1\"").arg(g->gr_name)), qPrintable(hint));
     }
+}
+
+// A device that comes or goes shows on the next tick; a tick on which
+// nothing came or went reads no folder.
+void TestComm::portListFollowsTheWatchedFolder()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString dev = root.path() + "/dev", sys = root.path() + "/sys";
+    QVERIFY(QDir().mkpath(dev));
+    MakeCharDevice(dev + "/ttyUSB0");
+    auto *watch = new TSerialPortWatch(dev, sys);
+    QVERIFY(watch->Watching());
+    Link link({}, true, watch);
+    QCOMPARE(watch->Scans(), 1); // at creation
+
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", QFile::encodeName(dev + "/ttyUSB0")}));
+    link.Tick(60);
+    QCOMPARE(watch->Scans(), 1);
+
+    // Any entry that comes and goes has the list read again (once)...
+    Touch(dev + "/ttyUSB0.lock");
+    QVERIFY(QFile::remove(dev + "/ttyUSB0.lock"));
+    link.Tick();
+    const int afterLock = watch->Scans();
+    QCOMPARE(afterLock, 2);
+    // ...but writing to a device and changing its rights say nothing about
+    // which ports there are.
+    // (A link to /dev/null stands in for the node without root; its
+    // rights are not the test's to change.)
+    if (!QFileInfo(dev + "/ttyUSB0").isSymLink())
+        QVERIFY(::chmod(QFile::encodeName(dev + "/ttyUSB0").constData(), 0660) == 0);
+    {
+        QFile node(dev + "/ttyUSB0");
+        if (node.open(QIODevice::WriteOnly))
+            node.write("x");
+    }
+    link.Tick(5);
+    QCOMPARE(watch->Scans(), afterLock);
+
+    // Plugged in: on the next tick.
+    MakeCharDevice(dev + "/ttyACM0");
+    link.Tick();
+    QCOMPARE(link.RowTexts(),
+             QByteArrayList({"Disable", QFile::encodeName(dev + "/ttyUSB0"), QFile::encodeName(dev + "/ttyACM0")}));
+    // Pulled out: on the next tick.
+    QVERIFY(QFile::remove(dev + "/ttyUSB0"));
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", QFile::encodeName(dev + "/ttyACM0")}));
+    // Renamed into a port's name.
+    MakeCharDevice(dev + "/new-node");
+    link.Tick();
+    QVERIFY(QFile::rename(dev + "/new-node", dev + "/rfcomm0"));
+    link.Tick();
+    QCOMPARE(link.RowTexts(),
+             QByteArrayList({"Disable", QFile::encodeName(dev + "/rfcomm0"), QFile::encodeName(dev + "/ttyACM0")}));
+    const int scans = watch->Scans();
+    link.Tick(60);
+    QCOMPARE(watch->Scans(), scans);
+}
+
+// Without a folder to watch the list is read every second; once the folder
+// is there again it is watched, and changes show on the next tick.
+void TestComm::portListFallsBackWhereNothingCanBeWatched()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString dev = root.path() + "/dev", sys = root.path() + "/sys";
+    auto *watch = new TSerialPortWatch(dev, sys);
+    QVERIFY(!watch->Watching());
+    Link link({}, true, watch);
+    QCOMPARE(watch->Scans(), 1);
+    link.Tick(TSerialPortWatch::FallbackLooks - 1);
+    QCOMPARE(watch->Scans(), 1);
+    link.Tick();
+    QCOMPARE(watch->Scans(), 2);
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable"}));
+
+    QVERIFY(QDir().mkpath(dev));
+    MakeCharDevice(dev + "/ttyUSB3");
+    link.Tick(TSerialPortWatch::FallbackLooks);
+    QCOMPARE(watch->Scans(), 3);
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", QFile::encodeName(dev + "/ttyUSB3")}));
+    QVERIFY(watch->Watching());
+
+    MakeCharDevice(dev + "/ttyUSB4");
+    link.Tick();
+    QCOMPARE(link.RowTexts(),
+             QByteArrayList({"Disable", QFile::encodeName(dev + "/ttyUSB3"), QFile::encodeName(dev + "/ttyUSB4")}));
+    link.Tick(2 * TSerialPortWatch::FallbackLooks);
+    QCOMPARE(watch->Scans(), 4);
+
+    // The folder goes: the list empties on the next tick, and the watch
+    // falls back to reading now and then.
+    QVERIFY(QDir(dev).removeRecursively());
+    link.Tick();
+    QCOMPARE(link.RowTexts(), QByteArrayList({"Disable"}));
+    QVERIFY(!watch->Watching());
+    const int scans = watch->Scans();
+    link.Tick(TSerialPortWatch::FallbackLooks);
+    QCOMPARE(watch->Scans(), scans + 1);
 }
 
 QTEST_MAIN(TestComm)

@@ -1,7 +1,14 @@
 #include "platform/TBCPanel.h"
+#include "platform/TLed.h"
 #include "shared/Global.h"
+#include "support/PaintCounter.h"
 #include <QImage>
+#include <QScreen>
 #include <QtTest>
+#include <functional>
+
+using TileStep = std::function<void(TBCPanel *)>;
+Q_DECLARE_METATYPE(TileStep)
 
 // Renders tiles offscreen and reads their pixels.
 class TestTile : public QObject
@@ -157,6 +164,174 @@ private slots:
         SetScheme(t, SchemeRed);
         const QImage square = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY2(Distance(square.pixel(0, 0), SchemeRed.Second) <= 12, "square corner is painted");
+    }
+
+    void unchangedSetterPaintsNothing_data()
+    {
+        QTest::addColumn<int>("appWidth");
+        QTest::addColumn<TileStep>("set");
+        QTest::addColumn<TileStep>("change");
+        const auto font = [](int px, bool bold) {
+            QFont f;
+            f.setPixelSize(px);
+            f.setBold(bold);
+            return f;
+        };
+        QTest::newRow("caption") << 0 << TileStep([](TBCPanel *t) { t->setCaption("Beam"); })
+                                 << TileStep([](TBCPanel *t) { t->setCaption("Dipole"); });
+        QTest::newRow("font height") << 0 << TileStep([](TBCPanel *t) { t->setFontHeight(15); })
+                                     << TileStep([](TBCPanel *t) { t->setFontHeight(16); });
+        QTest::newRow("font bold") << 0 << TileStep([](TBCPanel *t) { t->setFontBold(true); })
+                                   << TileStep([](TBCPanel *t) { t->setFontBold(false); });
+        QTest::newRow("caption font") << 0 << TileStep([=](TBCPanel *t) { t->setCaptionFont(font(13, true)); })
+                                      << TileStep([=](TBCPanel *t) { t->setCaptionFont(font(13, false)); });
+        QTest::newRow("rounding") << 0 << TileStep([](TBCPanel *t) { t->setRounding(7); })
+                                  << TileStep([](TBCPanel *t) { t->setRounding(8); });
+        QTest::newRow("border width") << 0 << TileStep([](TBCPanel *t) { t->setBorderWidth(2); })
+                                      << TileStep([](TBCPanel *t) { t->setBorderWidth(3); });
+        QTest::newRow("border colour") << 0 << TileStep([](TBCPanel *t) { t->setBorderColour(0x00FF00); })
+                                       << TileStep([](TBCPanel *t) { t->setBorderColour(0x00FF01); });
+        QTest::newRow("text colour") << 0 << TileStep([](TBCPanel *t) { t->setTextColour(0x0000FF); })
+                                     << TileStep([](TBCPanel *t) { t->setTextColour(0x0000FE); });
+        QTest::newRow("colour 1") << 0 << TileStep([](TBCPanel *t) { t->setColour1(0x123456); })
+                                  << TileStep([](TBCPanel *t) { t->setColour1(0x123457); });
+        QTest::newRow("colour 2") << 0 << TileStep([](TBCPanel *t) { t->setColour2(0x123456); })
+                                  << TileStep([](TBCPanel *t) { t->setColour2(0x123457); });
+        QTest::newRow("gradients") << 0 << TileStep([](TBCPanel *t) {
+            t->setGradients({1, 2}, {3, 4});
+        }) << TileStep([](TBCPanel *t) {
+            t->setGradients({1, 2}, {3, 5});
+        });
+        QTest::newRow("press effect") << 0 << TileStep([](TBCPanel *t) { SetScheme(t, SchemeRed); })
+                                      << TileStep([](TBCPanel *t) { PressEffect(t); });
+        for (int width : {480, 600, 800, 1024, 1280})
+            QTest::newRow(qPrintable(QString("scheme at %1").arg(width)))
+                << width << TileStep([](TBCPanel *t) { SetScheme(t, SchemeGreen); })
+                << TileStep([](TBCPanel *t) { SetScheme(t, SchemeSkyBlue); });
+        // The same scheme in another size class restyles the tile.
+        QTest::newRow("size class") << 800 << TileStep([](TBCPanel *t) { SetScheme(t, SchemeGreen); })
+                                    << TileStep([](TBCPanel *t) {
+                                           AppWidth = 1024;
+                                           SetScheme(t, SchemeGreen);
+                                       });
+    }
+
+    // Status lines repeat all evening; a tile that is told what it already
+    // shows must not repaint, and one that is told something new must.
+    void unchangedSetterPaintsNothing()
+    {
+        QFETCH(int, appWidth);
+        QFETCH(TileStep, set);
+        QFETCH(TileStep, change);
+        AppWidth = appWidth;
+        QWidget host;
+        host.resize(200, 100);
+        auto *t = new TBCPanel(&host);
+        t->setGeometry(10, 10, 100, 50);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        set(t);
+        PaintCounter::Flush();
+
+        PaintCounter paints(t);
+        set(t);
+        set(t);
+        PaintCounter::Flush();
+        QCOMPARE(paints.Count, 0);
+
+        change(t);
+        PaintCounter::Flush();
+        QVERIFY(paints.Count >= 1);
+    }
+
+    void unchangedLedPaintsNothing()
+    {
+        QWidget host;
+        host.resize(100, 100);
+        auto *led = new TLed(&host);
+        led->setGeometry(10, 10, 30, 20);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        led->setColor(0x00FF00);
+        led->setCaption("On");
+        led->setTextColour(0x0000FF);
+        PaintCounter::Flush();
+        PaintCounter paints(led);
+        led->setColor(0x00FF00);
+        led->setCaption("On");
+        led->setTextColour(0x0000FF);
+        PaintCounter::Flush();
+        QCOMPARE(paints.Count, 0);
+        led->setTextColour(0x0000FE);
+        PaintCounter::Flush();
+        QVERIFY(paints.Count >= 1);
+    }
+
+    // The standard font that a size class gives a tile stays its own even
+    // when its window's font is the same size at that moment.
+    void schemeFontIsTheTilesOwn()
+    {
+        AppWidth = 600;
+        QWidget host;
+        QFont hf = host.font();
+        hf.setPointSize(8);
+        hf.setBold(false);
+        host.setFont(hf);
+        auto *t = new TBCPanel(&host);
+        SetScheme(t, SchemeGreen);
+        QCOMPARE(t->font().pointSize(), 8);
+        hf.setPointSize(20);
+        hf.setBold(true);
+        host.setFont(hf);
+        QCOMPARE(t->font().pointSize(), 8);
+        QVERIFY(!t->font().bold());
+    }
+
+    // A tile repaints alone, and what it leaves on the screen is what a
+    // fresh paint of the whole window gives: rounded corners show the
+    // window behind, also after the window's colour changed.
+    void repaintAloneMatchesAFullPaint()
+    {
+        AppWidth = 1280;
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, QColor(0x20, 0x40, 0x60));
+        host.setPalette(pal);
+        host.resize(200, 120);
+        auto *t = new TBCPanel(&host);
+        t->setGeometry(20, 20, 120, 60);
+        t->setCaption("Beam North");
+        SetScheme(t, SchemeRed);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PaintCounter::Flush();
+
+        const auto onScreen = [&host]() {
+            return host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto fresh = [&host]() { return host.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+        for (const TGradient &scheme : {SchemeGreen, SchemeSkyBlue, SchemeRed, SchemeYellow}) {
+            PaintCounter hostPaints(&host);
+            PaintCounter tilePaints(t);
+            SetScheme(t, scheme);
+            PaintCounter::Flush();
+            QCOMPARE(tilePaints.Count, 1);
+            QCOMPARE(hostPaints.Count - tilePaints.Count, 0); // the window behind is not painted again
+            const QImage shown = onScreen(), painted = fresh();
+            QCOMPARE(shown.copy(t->geometry()), painted.copy(t->geometry()));
+            QVERIFY(Distance(shown.pixel(t->x(), t->y()), 0x604020) <= 2);
+        }
+
+        pal.setColor(QPalette::Window, QColor(0x70, 0x10, 0x10));
+        host.setPalette(pal);
+        PaintCounter::Flush();
+        SetScheme(t, SchemeGreen);
+        PaintCounter::Flush();
+        const QImage shown = onScreen();
+        QCOMPARE(shown.copy(t->geometry()), fresh().copy(t->geometry()));
+        QVERIFY(Distance(shown.pixel(t->x(), t->y()), 0x101070) <= 2);
     }
 
     void captionIsPlainText()
