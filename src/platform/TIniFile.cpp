@@ -1,6 +1,7 @@
 #include "platform/TIniFile.h"
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cstdio>
 #include <limits>
 
@@ -44,9 +45,23 @@ bool SameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// The text of a line's bytes: UTF-8 where they are valid UTF-8, Latin-1
+// (every byte one character) where they are not, never U+FFFD.
+QString DecodeLine(QByteArray raw)
+{
+    while (raw.endsWith('\r'))
+        raw.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(raw);
+    if (utf8.hasError())
+        text = QString::fromLatin1(raw);
+    return text;
+}
 } // namespace
 
-bool ParseWholeNumber(const QString &text, long long &value)
+bool ParseWholeNumber(const QString &text, long long &value, TWholeNumberRange range)
 {
     if (text.size() >= 256)
         return false;
@@ -79,10 +94,13 @@ bool ParseWholeNumber(const QString &text, long long &value)
     if (i >= n)
         return false;
     // Accumulate the magnitude unsigned so that the most negative 64-bit
-    // value still fits.
+    // value, and a 64-bit pattern written in hexadecimal, binary or octal,
+    // still fit.
     unsigned long long mag = 0;
     const unsigned long long limit =
-        negative ? 0x8000000000000000ULL : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        range == TWholeNumberRange::Bits64 && base != 10 ? std::numeric_limits<unsigned long long>::max()
+        : negative                                       ? 0x8000000000000000ULL
+                   : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     for (; i < n; ++i) {
         const QChar c = text[i];
         int d;
@@ -109,14 +127,25 @@ TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = QString::fromUtf8(f.readAll());
-    FLines = text.split('\n');
-    for (QString &l : FLines)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    // A final newline leaves one empty piece behind; it is not a line.
-    if (!FLines.isEmpty() && FLines.last().isEmpty())
-        FLines.removeLast();
+    const QByteArray bytes = f.readAll();
+    QList<QByteArray> pieces = bytes.split('\n');
+    // A final line feed leaves one empty piece behind; it is not a line.
+    if (pieces.last().isEmpty())
+        pieces.removeLast();
+    else
+        FLastUnterminated = true;
+    FLines.reserve(pieces.size());
+    for (const QByteArray &raw : pieces)
+        FLines.append({raw, DecodeLine(raw)});
+    FCrLf = !FLines.isEmpty() && FLines.first().Raw.endsWith('\r');
+}
+
+TIniFile::TLine TIniFile::MakeLine(const QString &text) const
+{
+    QByteArray raw = text.toUtf8();
+    if (FCrLf)
+        raw += '\r';
+    return {raw, text};
 }
 
 TIniFile::~TIniFile()
@@ -128,7 +157,7 @@ int TIniFile::FindSection(const QString &section) const
 {
     QString name;
     for (int i = 0; i < FLines.size(); ++i)
-        if (IsSectionLine(FLines[i], &name) && SameName(name, section))
+        if (IsSectionLine(FLines[i].Text, &name) && SameName(name, section))
             return i;
     return -1;
 }
@@ -137,9 +166,9 @@ int TIniFile::FindKey(int sectionLine, const QString &key) const
 {
     QString k;
     for (int i = sectionLine + 1; i < FLines.size(); ++i) {
-        if (IsSectionLine(FLines[i]))
+        if (IsSectionLine(FLines[i].Text))
             break;
-        if (KeyOf(FLines[i], k) && SameName(k, key))
+        if (KeyOf(FLines[i].Text, k) && SameName(k, key))
             return i;
     }
     return -1;
@@ -153,7 +182,8 @@ bool TIniFile::RawValue(const QString &section, const QString &key, QString &val
     const int k = FindKey(s, key);
     if (k < 0)
         return false;
-    value = FLines[k].mid(FLines[k].indexOf('=') + 1);
+    const QString &line = FLines[k].Text;
+    value = line.mid(line.indexOf('=') + 1);
     return true;
 }
 
@@ -185,20 +215,34 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) co
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const QString sec = OneLine(section);
+    // Names are stored as a reader finds them: trimmed, like the names of
+    // the lines in the file.
+    const QString sec = OneLine(section).trimmed();
     const QString k = OneLine(key).trimmed();
+    // A key that would not read back as itself would turn into another key,
+    // a comment or a section, and so change what other keys read.
+    if (k.isEmpty() || k.contains('=') || k.startsWith(';') || k.startsWith('#') || k.startsWith('[')) {
+        std::fprintf(stderr, "tolvenar: the settings key \"%s\" cannot be stored; nothing written\n", qPrintable(k));
+        return;
+    }
     const QString line = k + "=" + OneLine(value);
     int s = FindSection(sec);
     if (s < 0) {
-        FLines.append("[" + sec + "]");
-        FLines.append(line);
+        FLines.append(MakeLine("[" + sec + "]"));
+        FLines.append(MakeLine(line));
+        FLastUnterminated = false;
         FDirty = true;
         return;
     }
     const int at = FindKey(s, k);
     if (at >= 0) {
-        if (FLines[at] != line) {
-            FLines[at] = line;
+        // The same value under a key spelt in another case, or on a line with
+        // surplus carriage returns, is the same setting: the line stays.
+        const QString &text = FLines[at].Text;
+        if (text.mid(text.indexOf('=') + 1) != OneLine(value)) {
+            FLines[at] = MakeLine(line);
+            if (at == FLines.size() - 1)
+                FLastUnterminated = false;
             FDirty = true;
         }
         return;
@@ -206,12 +250,14 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     // After the section's last key, before any blank lines that separate it
     // from the next section.
     int end = s + 1;
-    while (end < FLines.size() && !IsSectionLine(FLines[end]))
+    while (end < FLines.size() && !IsSectionLine(FLines[end].Text))
         ++end;
     int insert = end;
-    while (insert > s + 1 && FLines[insert - 1].trimmed().isEmpty())
+    while (insert > s + 1 && FLines[insert - 1].Text.trimmed().isEmpty())
         --insert;
-    FLines.insert(insert, line);
+    if (insert == FLines.size())
+        FLastUnterminated = false;
+    FLines.insert(insert, MakeLine(line));
     FDirty = true;
 }
 
@@ -243,10 +289,12 @@ bool TIniFile::UpdateFile()
     QSaveFile f(FFileName);
     if (f.open(QIODevice::WriteOnly)) {
         QByteArray out;
-        for (const QString &l : FLines) {
-            out += l.toUtf8();
+        for (const TLine &l : FLines) {
+            out += l.Raw;
             out += '\n';
         }
+        if (FLastUnterminated && !out.isEmpty())
+            out.chop(1);
         if (f.write(out) == out.size() && f.commit()) {
             FDirty = false;
             return true;

@@ -1,6 +1,7 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // The settings file: INI sections of key=value lines.
 //
@@ -32,7 +33,10 @@ public:
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
     // Carriage returns and line feeds are dropped from section, key and value
-    // so that a value can never start a line of its own.
+    // so that a value can never start a line of its own; section and key are
+    // trimmed. A key that cannot be stored as itself (empty, holding "=",
+    // starting with ";", "#" or "[") is refused with a message on standard
+    // error, so that it cannot change other keys.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
@@ -49,14 +53,30 @@ private:
     int FindKey(int sectionLine, const QString &key) const; // line index of the key, -1
     bool RawValue(const QString &section, const QString &key, QString &value) const;
 
+    // One line of the file: its bytes as found (without the line feed) and
+    // its text as read (decoded, trailing carriage returns dropped).
+    struct TLine {
+        QByteArray Raw;
+        QString Text;
+    };
+    TLine MakeLine(const QString &text) const;
+
     QString FFileName;
-    QStringList FLines;
+    QList<TLine> FLines;
     bool FDirty = false;
+    // Line end of written lines: "\r\n" when the file's lines end that way.
+    bool FCrLf = false;
+    // The last line had no line feed after it; kept so while it stays last.
+    bool FLastUnterminated = false;
 };
 
 // Whole-number reading shared by the settings file and the input checks:
 // optional leading blanks or tabs, an optional sign, then decimal digits, or
 // "$", "x" or "0x" and hexadecimal digits, "%" and binary digits, "&" and
-// octal digits; nothing after them. Fails for texts of 256 or more
-// characters and values that do not fit in 64 bits.
-bool ParseWholeNumber(const QString &text, long long &value);
+// octal digits; nothing after them; the prefixes and digits in either case.
+// Fails for texts of 256 or more characters and values that do not fit.
+// Signed64: the value within the signed 64-bit range. Bits64: decimal
+// values likewise, but hexadecimal, binary and octal ones may use all 64
+// bits ($FFFFFFFFFFFFFFFF is the pattern of -1), as typed values allow.
+enum class TWholeNumberRange { Signed64, Bits64 };
+bool ParseWholeNumber(const QString &text, long long &value, TWholeNumberRange range = TWholeNumberRange::Signed64);

@@ -22,4 +22,7 @@ public:
     void FormActivate() override;
 
     std::unique_ptr<Ui::TfmInput> ui;
+
+private:
+    int TypingLimit = 0;
 };

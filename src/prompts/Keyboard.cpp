@@ -2,8 +2,10 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "platform/TKeyButton.h"
+#include "prompts/ErrorDlg.h"
 #include "prompts/Input.h"
 #include "ui_TfmKeyboard.h"
+#include <QDir>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -155,7 +157,11 @@ void TfmKeyboard::ShowShiftState()
     const char *picture = ShiftOn ? (small ? "SmallDownArrow.bmp" : "GreenDownArrow.bmp")
                                   : (small ? "SmallUpArrow.bmp" : "GreenUpArrow.bmp");
     // Read from the current directory at every press; a missing picture
-    // leaves the key as it was.
-    if (!ui->btnShift->LoadGlyph(QString::fromLatin1(picture)))
+    // leaves the key as it was, and the operator is told which file failed.
+    if (!ui->btnShift->LoadGlyph(QString::fromLatin1(picture))) {
         qWarning("Keyboard: cannot load the Shift picture \"%s\"", picture);
+        if (fmError)
+            fmError->ShowError("Cannot load the picture of the Shift key: " +
+                               QDir::current().absoluteFilePath(QString::fromLatin1(picture)));
+    }
 }

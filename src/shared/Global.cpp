@@ -152,14 +152,20 @@ void ListBoxStep(QListWidget *list, TUDBtnType button)
 {
     if (!list)
         return;
-    const int i = list->currentRow();
+    // The selection, not Qt's current row: a list that takes the focus gets a
+    // current row without a selection, and a deselected entry stays current.
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    const int i = selected.isEmpty() ? -1 : list->row(selected.first());
+    int next = i;
     if (button == btNext) {
         if (i > 0)
-            list->setCurrentRow(i - 1);
+            next = i - 1;
     } else {
         if (i < list->count() - 1)
-            list->setCurrentRow(i + 1);
+            next = i + 1;
     }
+    if (next != i)
+        list->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
 }
 
 void PressEffect(TBCPanel *tile)
@@ -176,7 +182,7 @@ void PressEffect(TBCPanel *tile)
 bool IsInteger(const QString &text)
 {
     long long v;
-    return ParseWholeNumber(text, v);
+    return ParseWholeNumber(text, v, TWholeNumberRange::Bits64);
 }
 
 } // namespace Global

@@ -166,6 +166,7 @@ private slots:
     void choosingAPort();
     void applyDoesWhatAClickDoes();
     void udUpDownStepsTheList();
+    void udUpDownOnAFocusedListStartsAtTheTop();
     void portListRefill();
     void closingTheWindowKeepsTheLink();
 
@@ -403,6 +404,33 @@ void TestComm::udUpDownStepsTheList()
     QCOMPARE(list->currentRow(), 1);
     // Moving the selection opens nothing.
     QCOMPARE(link.Port->Opens, 0);
+}
+
+// The list takes the focus as the operator reaches the window: Qt makes
+// "Disable" current without selecting it, and the down arrow then selects
+// "Disable", the first entry, not the first device.
+void TestComm::udUpDownOnAFocusedListStartsAtTheTop()
+{
+    Link link;
+    link.Tick();
+    QListWidget *list = link.Comm->ui->ComListBox;
+    link.Comm->show();
+    link.Comm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(link.Comm));
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(list->selectedItems().isEmpty());
+    link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(), QString("Disable"));
+    link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
+    QCOMPARE(list->selectedItems().first()->text(), QString("/dev/ttyUSB0"));
+    // Deselected again: the up arrow has nothing to move.
+    list->clearSelection();
+    link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btNext);
+    QVERIFY(list->selectedItems().isEmpty());
+    link.Comm->hide();
 }
 
 void TestComm::portListRefill()

@@ -126,8 +126,106 @@ private slots:
             ini.WriteInteger("Main", "Top", 7);
             ini.WriteBool("Comm", "Legacy", true);
         }
-        QCOMPARE(Get(), QByteArray("; station notes\n[Names]\nRadio2=Two\nRadio1=One\nRadio3=Three\n\n"
-                                   "[Main]\nTop=7\nMyKey=keep me\n[Comm]\nLegacy=1\n"));
+        // The file's line ends stay, and written lines take them too.
+        QCOMPARE(Get(), QByteArray("; station notes\r\n[Names]\r\nRadio2=Two\r\nRadio1=One\r\nRadio3=Three\r\n\r\n"
+                                   "[Main]\r\nTop=7\r\nMyKey=keep me\r\n[Comm]\r\nLegacy=1\r\n"));
+    }
+
+    // A write touches only its own line: bytes that are not UTF-8 and
+    // surplus carriage returns elsewhere come back exactly as they were.
+    void unwrittenLinesKeptByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray latin1("[Switch-1]\nAntenna-1=Br\xe4u\nAntenna-2=Yagi\n[Main]\nTop=5\n");
+        QTest::newRow("latin-1, other section")
+            << latin1 << "Main"
+            << "Top"
+            << "7" << QByteArray("[Switch-1]\nAntenna-1=Br\xe4u\nAntenna-2=Yagi\n[Main]\nTop=7\n");
+        QTest::newRow("latin-1, same section")
+            << latin1 << "Switch-1"
+            << "Antenna-2"
+            << "Dipole" << QByteArray("[Switch-1]\nAntenna-1=Br\xe4u\nAntenna-2=Dipole\n[Main]\nTop=5\n");
+        QTest::newRow("latin-1, new section") << latin1 << "Comm"
+                                              << "UsbPort"
+                                              << "/dev/ttyS0" << latin1 + "[Comm]\nUsbPort=/dev/ttyS0\n";
+        QTest::newRow("latin-1 comment and section name")
+            << QByteArray("; K\xf6ln\n[Caf\xe9]\nA=1\n[Main]\nTop=5\n") << "Main"
+            << "Top"
+            << "6" << QByteArray("; K\xf6ln\n[Caf\xe9]\nA=1\n[Main]\nTop=6\n");
+        const QByteArray crcr("[Comm]\r\nUsbPort=/dev/ttyUSB0\r\r\n[Main]\r\nTop=5\r\n");
+        QTest::newRow("cr cr lf, other section")
+            << crcr << "Main"
+            << "Top"
+            << "7" << QByteArray("[Comm]\r\nUsbPort=/dev/ttyUSB0\r\r\n[Main]\r\nTop=7\r\n");
+        QTest::newRow("cr cr lf, same section")
+            << crcr << "Comm"
+            << "Legacy"
+            << "1" << QByteArray("[Comm]\r\nUsbPort=/dev/ttyUSB0\r\r\nLegacy=1\r\n[Main]\r\nTop=5\r\n");
+        QTest::newRow("no line feed at the end, earlier line written")
+            << QByteArray("[Main]\nTop=5\n[Comm]\nUsbPort=x") << "Main"
+            << "Top"
+            << "7" << QByteArray("[Main]\nTop=7\n[Comm]\nUsbPort=x");
+        QTest::newRow("no line feed at the end, line appended after it")
+            << QByteArray("[Main]\nTop=5") << "Main"
+            << "Left"
+            << "9" << QByteArray("[Main]\nTop=5\nLeft=9\n");
+    }
+    void unwrittenLinesKeptByteForByte()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        Put(before);
+        {
+            TIniFile ini(path);
+            ini.WriteString(section, key, value);
+        }
+        QCOMPARE(Get(), after);
+    }
+
+    // A value that is not valid UTF-8 shows its Latin-1 characters; one
+    // that is valid UTF-8 reads as UTF-8. Neither turns into U+FFFD.
+    void valuesOfEitherEncodingRead_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("latin-1") << QByteArray("Br\xe4u") << QString::fromUtf8("Br\u00e4u");
+        QTest::newRow("utf-8") << QByteArray("Br\xc3\xa4u") << QString::fromUtf8("Br\u00e4u");
+        QTest::newRow("latin-1 that starts like utf-8") << QByteArray("\xc3") << QString::fromUtf8("\u00c3");
+        QTest::newRow("ascii") << QByteArray("Beam") << QString("Beam");
+    }
+    void valuesOfEitherEncodingRead()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, expected);
+        Put("[Switch-1]\nAntenna-1=" + stored + "\n");
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-1", "none"), expected);
+    }
+
+    // Read and write agree on carriage returns: a value never ends in one,
+    // so writing another key cannot change what it reads.
+    void trailingCarriageReturnsNeverPartOfAValue()
+    {
+        Put("[Comm]\r\nUsbPort=/dev/ttyUSB0\r\r\nLegacy=1\r\r\r\n[Main]\r\nTop=5\r\r\n");
+        auto read = [this]() {
+            TIniFile ini(path);
+            return QStringList{ini.ReadString("Comm", "UsbPort", "none"), ini.ReadString("Comm", "Legacy", "none"),
+                               QString::number(ini.ReadInteger("Main", "Top", 0))};
+        };
+        const QStringList first = read();
+        QCOMPARE(first, QStringList({"/dev/ttyUSB0", "1", "5"}));
+        {
+            TIniFile ini(path);
+            ini.WriteString("Main", "Left", "3");
+        }
+        QCOMPARE(read(), first);
     }
 
     void lineBreaksInValuesCannotForgeKeys()
@@ -143,6 +241,58 @@ private slots:
         QCOMPARE(ini.ReadString("Section", "Key", "none"), QString("v"));
     }
 
+    // A key that would read back as another key, a comment or a section is
+    // refused: the file stays as it was and every other key with it.
+    void unstorableKeysAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("holds =") << "Top=9"
+                                 << "x";
+        QTest::newRow("comment ;") << "; Top"
+                                   << "x";
+        QTest::newRow("comment #") << "#Top"
+                                   << "x";
+        QTest::newRow("section") << "[Comm"
+                                 << "]";
+        QTest::newRow("empty") << ""
+                               << "x";
+        QTest::newRow("blanks") << "  "
+                                << "x";
+        QTest::newRow("line ends only") << "\r\n"
+                                        << "x";
+    }
+    void unstorableKeysAreRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray file("[Main]\nLeft=3\n[Switch-1]\nAntenna-1=Beam\n");
+        Put(file);
+        {
+            TIniFile ini(path);
+            ini.WriteString("Main", key, value);
+            QCOMPARE(ini.ReadString("Main", "Top", "none"), QString("none"));
+        }
+        QCOMPARE(Get(), file);
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Main", "Top", "none"), QString("none"));
+        QCOMPARE(ini.ReadString("Switch-1", "Antenna-1", "none"), QString("Beam"));
+        QVERIFY(!ini.SectionExists("Comm"));
+    }
+
+    // Section names are stored trimmed, as they are read: a write with
+    // blanks around the name finds its section instead of adding another.
+    void sectionNamesStoredTrimmed()
+    {
+        Put("[Main]\nTop=5\n");
+        {
+            TIniFile ini(path);
+            ini.WriteInteger(" Main ", " Top", 7);
+            ini.WriteInteger(" Comm\t", "Legacy", 1);
+        }
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=7\n[Comm]\nLegacy=1\n"));
+    }
+
     void unchangedValueDoesNotRewrite()
     {
         Put("[Main]\nTop=5\n");
@@ -153,6 +303,28 @@ private slots:
             ini.WriteInteger("Main", "Top", 5);
         }
         QCOMPARE(QFileInfo(path).lastModified(), before);
+    }
+
+    // Writing the value a key already holds changes nothing, whatever the
+    // case of the names or the line's own carriage returns.
+    void sameValueKeepsTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("key in another case") << QByteArray("[Main]\nLeft=50\nTop=$\n") << "$";
+        QTest::newRow("empty value, cr cr lf") << QByteArray("[Main]\nLeft=50\nTop=\r\r\n") << "";
+        QTest::newRow("value, cr lf") << QByteArray("[Main]\r\nTop=5\r\n") << "5";
+    }
+    void sameValueKeepsTheLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        Put(file);
+        {
+            TIniFile ini(path);
+            ini.WriteString("main", "TOP", value);
+        }
+        QCOMPARE(Get(), file);
     }
 
     // A write that cannot happen leaves the old file whole and says so.

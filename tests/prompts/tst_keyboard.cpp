@@ -3,9 +3,11 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "platform/TKeyButton.h"
+#include "prompts/ErrorDlg.h"
 #include "prompts/Input.h"
 #include "prompts/Keyboard.h"
 #include "support/TestSupport.h"
+#include "ui_TfmError.h"
 #include "ui_TfmInput.h"
 #include "ui_TfmKeyboard.h"
 #include <QLabel>
@@ -203,6 +205,53 @@ private slots:
         QVERIFY(fmKeyboard->isHidden());
     }
 
+    // A stored name longer than the typing limit is shown whole and comes
+    // back unchanged from OK; typing still cannot make a text longer.
+    void inputBoxKeepsALongerStoredName()
+    {
+        Start("");
+        const QString stored = "Thirty characters long name!!!";
+        QCOMPARE(stored.size(), 30);
+        QString shown;
+        TestSupport::AnswerNextModal([&](QWidget *) {
+            shown = fmInput->ui->edEntry->text();
+            QTest::keyClick(fmInput->ui->edEntry, Qt::Key_Return);
+        });
+        fmKeyboard->AskName("Antenna 1", stored);
+        QCOMPARE(shown, stored);
+        QCOMPARE(fmKeyboard->ModalResult(), int(mrOk));
+        QCOMPARE(fmKeyboard->GetText(), stored);
+
+        QString afterTyping, afterShortening, afterRetyping;
+        TestSupport::AnswerNextModal([&](QWidget *) {
+            QLineEdit *ed = fmInput->ui->edEntry;
+            ed->end(false);
+            QTest::keyClicks(ed, "xyz");
+            afterTyping = ed->text();
+            QTest::keyClick(ed, Qt::Key_Backspace);
+            QTest::keyClicks(ed, "xyz");
+            afterShortening = ed->text();
+            ed->selectAll();
+            QTest::keyClicks(ed, QString(25, 'k'));
+            afterRetyping = ed->text();
+            QTest::keyClick(ed, Qt::Key_Return);
+        });
+        fmKeyboard->AskName("Antenna 1", stored);
+        QCOMPARE(afterTyping, stored);
+        QCOMPARE(afterShortening, stored.left(29));
+        QCOMPARE(afterRetyping, QString(20, 'k'));
+        QCOMPARE(fmKeyboard->GetText(), QString(20, 'k'));
+
+        // The next prompt starts from the limit again.
+        int maxLength = 0;
+        TestSupport::AnswerNextModal([&](QWidget *) {
+            maxLength = fmInput->ui->edEntry->maxLength();
+            QTest::keyClick(fmInput->ui->edEntry, Qt::Key_Escape);
+        });
+        fmKeyboard->AskName("Antenna 2", "Short");
+        QCOMPARE(maxLength, 20);
+    }
+
     void inputBoxCancelled_data()
     {
         QTest::addColumn<QString>("how");
@@ -320,25 +369,62 @@ private slots:
         QVERIFY(ShiftPicture() == PictureFile(up));
     }
 
+    // A picture that cannot be loaded is reported in the error box as well
+    // as on standard error; the key keeps the picture it had.
     void missingPictureKeepsTheOldOne()
     {
         Start("[Main]\nAppWidth=1024\n");
         QTemporaryDir empty;
+        QStringList reported;
+        auto answerError = [&reported]() {
+            TestSupport::AnswerNextModal([&reported](QWidget *box) {
+                reported.append(box == fmError ? fmError->ui->Label1->text() : QString("not the error box"));
+                QTest::mouseClick(fmError->ui->BitBtn1, Qt::LeftButton);
+            });
+        };
+        const QString message = "Cannot load the picture of the Shift key: " + empty.path() + "/GreenDownArrow.bmp";
         QVERIFY(QDir::setCurrent(empty.path()));
         QTest::ignoreMessage(QtWarningMsg, "Keyboard: cannot load the Shift picture \"GreenDownArrow.bmp\"");
+        answerError();
         fmKeyboard->btnShiftClick(fmKeyboard->ui->btnShift);
+        QCOMPARE(reported, QStringList{message});
         QCOMPARE(LetterCaptions(), QString("QWERTYUIOPASDFGHJKLZXCVBNM"));
         QVERIFY(fmKeyboard->ui->btnShift->icon().isNull());
 
         QVERIFY(QDir::setCurrent(PictureDir()));
         fmKeyboard->btnShiftClick(fmKeyboard->ui->btnShift);
         QVERIFY(ShiftPicture() == PictureFile("GreenUpArrow.bmp"));
+        QCOMPARE(reported.size(), 1);
 
         QVERIFY(QDir::setCurrent(empty.path()));
         QTest::ignoreMessage(QtWarningMsg, "Keyboard: cannot load the Shift picture \"GreenDownArrow.bmp\"");
+        answerError();
         fmKeyboard->btnShiftClick(fmKeyboard->ui->btnShift);
+        QCOMPARE(reported, QStringList({message, message}));
         QCOMPARE(LetterCaptions(), QString("QWERTYUIOPASDFGHJKLZXCVBNM"));
         QVERIFY(ShiftPicture() == PictureFile("GreenUpArrow.bmp"));
+    }
+
+    // A file that is there but is no picture counts as unreadable.
+    void unreadablePictureIsReported()
+    {
+        Start("[Main]\nAppWidth=480\n");
+        QTemporaryDir dir;
+        QFile garbage(dir.filePath("SmallDownArrow.bmp"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not a picture");
+        garbage.close();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QString reported;
+        TestSupport::AnswerNextModal([&reported](QWidget *box) {
+            reported = box == fmError ? fmError->ui->Label1->text() : QString("not the error box");
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::ignoreMessage(QtWarningMsg, "Keyboard: cannot load the Shift picture \"SmallDownArrow.bmp\"");
+        fmKeyboard->btnShiftClick(fmKeyboard->ui->btnShift);
+        QCOMPARE(reported, "Cannot load the picture of the Shift key: " + dir.path() + "/SmallDownArrow.bmp");
+        QVERIFY(fmKeyboard->ui->btnShift->icon().isNull());
+        QVERIFY(fmError->isHidden());
     }
 };
 

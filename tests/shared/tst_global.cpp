@@ -4,6 +4,14 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+QList<int> SelectedRows(const QListWidget &list)
+{
+    QList<int> rows;
+    for (QListWidgetItem *item : list.selectedItems())
+        rows.append(list.row(item));
+    return rows;
+}
+
 class TestGlobal : public QObject
 {
     Q_OBJECT
@@ -27,6 +35,21 @@ private slots:
         QTest::newRow("64-bit max") << "9223372036854775807" << true;
         QTest::newRow("64-bit min") << "-9223372036854775808" << true;
         QTest::newRow("beyond 64 bits") << "9223372036854775808" << false;
+        // Hexadecimal, binary and octal may use all 64 bits, the sign bit
+        // included; one bit more does not fit.
+        QTest::newRow("hex all 64 bits") << "$FFFFFFFFFFFFFFFF" << true;
+        QTest::newRow("hex 0x all 64 bits") << "0xffffffffffffffff" << true;
+        QTest::newRow("hex sign bit") << "x8000000000000000" << true;
+        QTest::newRow("negated hex pattern") << "-$FFFFFFFFFFFFFFFF" << true;
+        QTest::newRow("hex 65 bits") << "$10000000000000000" << false;
+        QTest::newRow("binary all 64 bits") << "%" + QString(64, '1') << true;
+        QTest::newRow("binary 65 bits") << "%1" + QString(64, '0') << false;
+        QTest::newRow("octal all 64 bits") << "&1777777777777777777777" << true;
+        QTest::newRow("octal 65 bits") << "&2000000000000000000000" << false;
+        QTest::newRow("hex leading zeros") << "$0000000000000000000FF" << true;
+        // The prefix counts in either case, like the hexadecimal digits.
+        QTest::newRow("upper-case 0X") << "0X1F" << true;
+        QTest::newRow("upper-case X") << "X1f" << true;
         QTest::newRow("12 blank") << "12 " << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("blanks") << "   " << false;
@@ -73,6 +96,49 @@ private slots:
         list.setCurrentRow(start);
         ListBoxStep(&list, TUDBtnType(button));
         QCOMPARE(list.currentRow(), expected);
+        QCOMPARE(SelectedRows(list), expected < 0 ? QList<int>() : QList<int>{expected});
+    }
+
+    // What the operator sees selected is what the arrows step from: a
+    // current row without a selection is "nothing selected".
+    void listBoxStepFollowsTheSelection_data()
+    {
+        QTest::addColumn<int>("select");
+        QTest::addColumn<bool>("deselect");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("focused, down") << -1 << false << int(btPrev) << 0;
+        QTest::newRow("focused, up") << -1 << false << int(btNext) << -1;
+        QTest::newRow("deselected, down") << 1 << true << int(btPrev) << 0;
+        QTest::newRow("deselected, up") << 1 << true << int(btNext) << -1;
+        QTest::newRow("selected, down") << 1 << false << int(btPrev) << 2;
+        QTest::newRow("selected, up") << 1 << false << int(btNext) << 0;
+    }
+    void listBoxStepFollowsTheSelection()
+    {
+        QFETCH(int, select);
+        QFETCH(bool, deselect);
+        QFETCH(int, button);
+        QFETCH(int, expected);
+        QWidget window;
+        auto *list = new QListWidget(&window);
+        list->addItems({"a", "b", "c"});
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        if (select >= 0)
+            list->setCurrentRow(select);
+        if (deselect)
+            list->item(select)->setSelected(false);
+        // The situation the arrows meet: a current row, maybe no selection.
+        QCOMPARE(list->currentRow(), select < 0 ? 0 : select);
+        QCOMPARE(SelectedRows(*list).isEmpty(), select < 0 || deselect);
+        ListBoxStep(list, TUDBtnType(button));
+        QCOMPARE(SelectedRows(*list), expected < 0 ? QList<int>() : QList<int>{expected});
+        if (expected >= 0)
+            QCOMPARE(list->currentRow(), expected);
     }
 
     void styleHelpers_data()
