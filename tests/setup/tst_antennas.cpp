@@ -398,12 +398,7 @@ private slots:
             QCOMPARE(stored[b], fmAntennas->DefaultAntenna[b]);
     }
 
-    void captionsFit_data()
-    {
-        QTest::addColumn<int>("width");
-        for (int w : {600, 800, 1024, 1280})
-            QTest::addRow("%d", w) << w;
-    }
+    void captionsFit_data() { CaptionFit::SizeClassRows(); }
 
     // At every window size each caption has room; a picture of the dialog is
     // left in the temporary folder to look at.

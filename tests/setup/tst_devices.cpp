@@ -386,12 +386,7 @@ private slots:
         QCOMPARE(LabelText("DeviceType", 2), label);
     }
 
-    void captionsFit_data()
-    {
-        QTest::addColumn<int>("width");
-        for (int w : {600, 800, 1024, 1280})
-            QTest::addRow("%d", w) << w;
-    }
+    void captionsFit_data() { CaptionFit::SizeClassRows(); }
 
     // At every window size each caption of both windows has room; pictures
     // are left in the temporary folder to look at.

@@ -14,6 +14,7 @@
 #include "setup/ModalWatch.h"
 #include "setup/Radios.h"
 #include "setup/SwitchConfig.h"
+#include "support/CaptionFit.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
 #include "support/TileFit.h"
@@ -231,12 +232,7 @@ private slots:
     }
 
     // Every caption whole in its tile, in each size class's fonts.
-    void captionsFit_data()
-    {
-        QTest::addColumn<int>("width");
-        for (int w : {600, 800, 1024, 1280})
-            QTest::newRow(qPrintable(QString::number(w))) << w;
-    }
+    void captionsFit_data() { CaptionFit::SizeClassRows(); }
     void captionsFit()
     {
         QFETCH(int, width);

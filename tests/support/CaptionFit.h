@@ -10,8 +10,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStringList>
+#include <QTest>
 
 namespace CaptionFit {
+
+// The rows of a test that runs once per window size class (column "width").
+inline void SizeClassRows()
+{
+    QTest::addColumn<int>("width");
+    for (int w : {600, 800, 1024, 1280})
+        QTest::addRow("%d", w) << w;
+}
 
 inline void Check(QStringList &cut, const QWidget *w, const QFont &font, const QString &text, int room, int height)
 {
@@ -49,8 +58,7 @@ inline QStringList CutCaptions(const QWidget *window)
             QString why;
             if (!CaptionFits(t, &why))
                 cut << why;
-        }
-        else if (auto lw = qobject_cast<const QListWidget *>(w))
+        } else if (auto lw = qobject_cast<const QListWidget *>(w))
             for (int i = 0; i < lw->count(); ++i)
                 Check(cut, w, lw->font(), lw->item(i)->text(), lw->viewport()->width() - 8, lw->height());
     }
