@@ -9,6 +9,7 @@
 #include "prompts/Keyboard.h"
 #include "setup/Macros.h"
 #include "setup/SwitchConfig.h"
+#include "support/PromptAnswer.h"
 #include "ui_TfmInput.h"
 #include "ui_TfmMain.h"
 #include "ui_TfmSwitchConfig.h"
@@ -128,28 +129,6 @@ std::shared_ptr<TPrompted> AnswerName(const QString &text, int result)
     });
     return seen;
 }
-
-// Closes, and notes, any modal window that opens while it lives; for steps
-// that must not prompt.
-class TNoPromptWatch
-{
-public:
-    TNoPromptWatch()
-    {
-        FTimer.setInterval(0);
-        QObject::connect(&FTimer, &QTimer::timeout, [this]() {
-            if (auto modal = qobject_cast<TForm *>(QApplication::activeModalWidget())) {
-                Prompted = true;
-                modal->CloseWith(mrCancel);
-            }
-        });
-        FTimer.start();
-    }
-    bool Prompted = false;
-
-private:
-    QTimer FTimer;
-};
 
 // A tile held for `ticks` dialog ticks, then released.
 void Hold(TBCPanel *t, int ticks)
@@ -556,9 +535,9 @@ private slots:
             QCOMPARE(seen->Default, QString("Dipole"));
             QCOMPARE(fmSwitchConfig->AntennaAssign[1][1][1], 0); // no tap
         } else {
-            TNoPromptWatch watch;
+            TestSupport::TPromptWatch watch;
             Hold(fmSwitchConfig->AntennaBtn[4], ticks);
-            QVERIFY(!watch.Prompted);
+            QVERIFY(!watch.Opened);
             QCOMPARE(fmSwitchConfig->AntennaAssign[1][1][1], 4);
         }
         const QString name = renamed ? "Yagi" : "Dipole";
