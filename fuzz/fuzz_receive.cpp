@@ -9,6 +9,7 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "link/Comm.h"
+#include "prompts/Notifier.h"
 #include "support/RecordingPort.h"
 #include <QApplication>
 #include <QFile>
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv)
     // same code whatever the time.
     fmMain->Timer1.stop();
     fmComm->Timer1.stop();
+    // A notice (the universal controller's answer to a saved record) stays
+    // up for seven ticks of its timer; ticking at once runs the same code
+    // without 1.75 s of waiting per input.
+    fmNotifier->Timer1.setInterval(0);
     Port = new RecordingPort;
     fmComm->SetSerialPort(Port);
     // Every packet the link hands on, counted on its way to the main window.
