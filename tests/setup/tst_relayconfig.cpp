@@ -101,6 +101,13 @@ QByteArray Hex(const char *hex)
     return QByteArray::fromHex(hex);
 }
 
+// A mask reply for the radio and row in `head` with every relay of all
+// eight macros on.
+QByteArray AllRelaysOn(const char *head)
+{
+    return Hex(head) + QByteArray(16, char(0xFF));
+}
+
 QStringList LogLines()
 {
     const QString text = R()->RxMemo->toPlainText();
@@ -743,16 +750,7 @@ private slots:
         Deliver(0x9B, 0x31, {});
         Deliver(0xB1, 0x31, {});
         QVERIFY(Requests().isEmpty());
-        Deliver(0xA6, 0x31,
-                Hex("0101"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"));
+        Deliver(0xA6, 0x31, AllRelaysOn("0101"));
         QCOMPARE(fmRelayConfig->MaskOf(1, 1, 1), std::uint16_t(1));
         QCOMPARE(Tiles(), QString("G---------------"));
     }
@@ -920,16 +918,7 @@ private slots:
         Requests();
         fmRelayConfig->btnReloadClick();
         fmRelayConfig->btnSaveClick();
-        Deliver(0xA6, 0x31,
-                Hex("0001"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"
-                    "FFFF"));
+        Deliver(0xA6, 0x31, AllRelaysOn("0001"));
         QVERIFY(Requests().isEmpty());
         QVERIFY(LogLines().isEmpty());
         R()->lbBands->setCurrentRow(-1);
