@@ -3,6 +3,7 @@
 #include "console/MainForm.h"
 #include "platform/TIniFile.h"
 #include "prompts/Keyboard.h"
+#include "setup/UnitLink.h"
 #include "ui_TfmMacros.h"
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -278,10 +279,7 @@ void TfmMacros::lbMacrosClick()
 
 void TfmMacros::udMacrosClick(TUpDown *, TUDBtnType button)
 {
-    {
-        const QSignalBlocker block(ui->lbMacros);
-        ListBoxStep(ui->lbMacros, button);
-    }
+    UnitLink::StepList(ui->lbMacros, button);
     lbMacrosClick();
 }
 
@@ -293,10 +291,7 @@ void TfmMacros::lbAntennasClick()
 
 void TfmMacros::udAntennasClick(TUpDown *, TUDBtnType button)
 {
-    {
-        const QSignalBlocker block(ui->lbAntennas);
-        ListBoxStep(ui->lbAntennas, button);
-    }
+    UnitLink::StepList(ui->lbAntennas, button);
     lbAntennasClick();
 }
 
