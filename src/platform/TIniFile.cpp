@@ -284,8 +284,10 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const
 
 bool TIniFile::UpdateFile()
 {
-    if (!FDirty)
+    if (!FDirty) {
+        FError.clear();
         return true;
+    }
     QSaveFile f(FFileName);
     if (f.open(QIODevice::WriteOnly)) {
         QByteArray out;
@@ -297,9 +299,11 @@ bool TIniFile::UpdateFile()
             out.chop(1);
         if (f.write(out) == out.size() && f.commit()) {
             FDirty = false;
+            FError.clear();
             return true;
         }
     }
+    FError = f.errorString();
     std::fprintf(stderr, "tolvenar: could not write the settings file %s: %s\n", qPrintable(FFileName),
                  qPrintable(f.errorString()));
     return false;

@@ -44,8 +44,12 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
 
-    // Writes pending changes now; true when the file is up to date.
+    // Writes pending changes now; true when the file is up to date. On a
+    // failure the changes stay pending and ErrorString tells why.
     bool UpdateFile();
+    // Why the last write failed ("" after a write that worked): the
+    // system's reason, for a message that also names FileName.
+    QString ErrorString() const { return FError; }
     QString FileName() const { return FFileName; }
 
 private:
@@ -64,6 +68,7 @@ private:
     QString FFileName;
     QList<TLine> FLines;
     bool FDirty = false;
+    QString FError;
     // Line end of written lines: "\r\n" when the file's lines end that way.
     bool FCrLf = false;
     // The last line had no line feed after it; kept so while it stays last.
