@@ -4,6 +4,7 @@
 #include "console/MainForm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
+#include "setup/SettingsWrite.h"
 #include "prompts/Keyboard.h"
 #include "shared/BitHelpers.h"
 #include "ui_TfmMain.h"
@@ -110,13 +111,19 @@ void TfmMain::btnMacroClick(QObject *sender)
         const int sw = CurrentSwitch;
         fmKeyboard->AskName("switch #" + QString::number(sw) + " - Antenna #" + QString::number(n), tile->Caption());
         if (fmKeyboard->ModalResult() == mrOk) {
+            bool stored;
             {
                 TIniFile ini(IniFileName);
                 ini.WriteString("Switch-" + QString::number(sw), "Antenna-" + QString::number(n),
                                 fmKeyboard->GetText());
+                stored = StoreSettings(ini);
             }
-            LoadSettings();
-            return;
+            // A name the file did not take is no name: the hold ends as a
+            // tap, as after a cancelled prompt.
+            if (stored) {
+                LoadSettings();
+                return;
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include "console/MainForm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
+#include "setup/SettingsWrite.h"
 #include "prompts/Confirm.h"
 #include "ui_TfmAntennas.h"
 #include <QListWidget>
@@ -108,6 +109,7 @@ void TfmAntennas::btnSaveClick()
     TIniFile ini(IniFileName);
     for (int b = 1; b <= 12; ++b)
         WriteDefaultAntenna(ini, b, DefaultAntenna[b]);
+    StoreSettings(ini);
 }
 
 void TfmAntennas::btnDefaultsClick()

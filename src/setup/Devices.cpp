@@ -4,6 +4,7 @@
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "setup/GetDevice.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmDevices.h"
 #include <QPushButton>
 
@@ -76,11 +77,12 @@ void TfmDevices::LoadDevices()
     ShowDevices();
 }
 
-void TfmDevices::SaveDevices()
+bool TfmDevices::SaveDevices()
 {
     TIniFile ini(IniFileName);
     for (int n = 1; n <= 4; ++n)
         WriteDevice(ini, n, Devices[n]);
+    return StoreSettings(ini);
 }
 
 void TfmDevices::ShowDevices()
@@ -103,7 +105,10 @@ void TfmDevices::gbRadio1Click(TBCPanel *sender)
     fmGetDevice->Execute(n, Devices[n]);
     if (fmGetDevice->ModalResult() != mrOk)
         return;
+    const TDevice before = Devices[n];
     Devices[n] = fmGetDevice->GetResult();
-    SaveDevices();
+    // The view shows the targets the console will read from the file.
+    if (!SaveDevices())
+        Devices[n] = before;
     ShowDevices();
 }

@@ -26,7 +26,9 @@ public:
     void FormActivate() override;
 
     void LoadDevices();
-    void SaveDevices();
+    // Writes the twelve keys; false (the operator told) when the file could
+    // not be written.
+    bool SaveDevices();
     void ShowDevices();
     void gbRadio1Click(TBCPanel *sender);
 

@@ -2,6 +2,7 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "platform/TIniFile.h"
+#include "setup/SettingsWrite.h"
 #include "prompts/Keyboard.h"
 #include "setup/UnitLink.h"
 #include "ui_TfmMacros.h"
@@ -198,8 +199,10 @@ void TfmMacros::FormCloseQuery(bool &canClose)
 
 void TfmMacros::btnSaveClick()
 {
-    SaveMacros();
-    LoadMacros();
+    // Reading back a file that did not take the edits would throw them
+    // away; they stay in the dialog for another Save.
+    if (SaveMacros())
+        LoadMacros();
 }
 
 void TfmMacros::btnCancelClick()
@@ -444,7 +447,7 @@ void TfmMacros::LoadMacros()
     }
 }
 
-void TfmMacros::SaveMacros()
+bool TfmMacros::SaveMacros()
 {
     TIniFile ini(IniFileName);
     for (int page = 0; page <= 14; ++page) {
@@ -466,6 +469,7 @@ void TfmMacros::SaveMacros()
         for (int k = 1; k <= 8; ++k)
             ini.WriteString(section, "Antenna-" + QString::number(k), AntennaNames[CurrentSwitch][k]);
     }
+    return StoreSettings(ini);
 }
 
 TMacroNames TfmMacros::GetMacroNames(int page)

@@ -32,7 +32,8 @@ public:
     // Reads every macro page from the settings into MacroTable. Touches only
     // the settings file and shared state, so it may run before the window exists.
     static void LoadMacros();
-    static void SaveMacros();
+    // False, with the operator told, when the file could not be written.
+    static bool SaveMacros();
     static TMacroNames GetMacroNames(int page);
 
     void FormCreate() override;

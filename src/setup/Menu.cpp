@@ -11,6 +11,7 @@
 #include "setup/Macros.h"
 #include "setup/Radios.h"
 #include "setup/RelayConfig.h"
+#include "setup/SettingsWrite.h"
 #include "setup/SwitchConfig.h"
 #include "setup/UniControl.h"
 #include "setup/present.h"
@@ -100,9 +101,13 @@ void TfmMenu::ShowTouchscreen(bool On)
 
 void TfmMenu::SetOpMode(bool Macro)
 {
+    // The console takes the mode from the file when the menu closes: a mode
+    // the file does not hold must not be shown as chosen.
     {
         TIniFile ini(IniFileName);
         ini.WriteBool("Main", "MacroMode", Macro);
+        if (!StoreSettings(ini))
+            return;
     }
     MacroMode = Macro;
     ui->btnTarget->setVisible(!Macro);
@@ -124,22 +129,28 @@ void TfmMenu::btn480Click(QObject *sender)
     auto *tile = qobject_cast<TBCPanel *>(sender);
     if (!tile)
         return;
-    AppWidth = tile->Tag();
-    ShowWindowSize(AppWidth);
+    // Stored first: the notice promises the size at the next start, which
+    // only a stored size keeps.
     {
         TIniFile ini(IniFileName);
-        ini.WriteInteger("Main", "AppWidth", AppWidth);
+        ini.WriteInteger("Main", "AppWidth", tile->Tag());
+        if (!StoreSettings(ini))
+            return;
     }
+    AppWidth = tile->Tag();
+    ShowWindowSize(AppWidth);
     fmNotifier->Notify("Program must be restarted for new size to be applied");
 }
 
 void TfmMenu::btnTouchClick()
 {
-    Touchscreen = !Touchscreen;
     {
         TIniFile ini(IniFileName);
-        ini.WriteBool("Main", "Touchscreen", Touchscreen);
+        ini.WriteBool("Main", "Touchscreen", !Touchscreen);
+        if (!StoreSettings(ini))
+            return;
     }
+    Touchscreen = !Touchscreen;
     ShowTouchscreen(Touchscreen);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "prompts/Keyboard.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmRadios.h"
 #include <QPushButton>
 
@@ -45,15 +46,7 @@ void TfmRadios::FormCreate()
     ScaleBy(ScalePercent);
     setFixedSize(size());
     RadioBtn = {{ui->btnRadio1, ui->btnRadio2, ui->btnRadio3, ui->btnRadio4}};
-    {
-        TIniFile ini(IniFileName);
-        for (int r = 1; r <= 4; ++r) {
-            RadioEnabled[r] = ini.ReadBool("Main", NumberKey("Radio", r), true);
-            RadioBtn[r]->setCaption(ini.ReadString("Names", NumberKey("Radio", r), NumberKey("Radio ", r)));
-        }
-        AutoBandChange = ini.ReadBool("Main", "AutoBandChange", true);
-        ShowBandChange = ini.ReadBool("Main", "ShowBandChange", true);
-    }
+    LoadRadios();
     StyleForm(this);
     StyleGroupBox(ui->gbRadios);
     StyleGroupBox(ui->gbOptions);
@@ -138,8 +131,20 @@ void TfmRadios::btnShowBandChangeClick()
     SetShowBandChangeColor();
 }
 
-void TfmRadios::btnCloseClick()
+void TfmRadios::LoadRadios()
 {
+    TIniFile ini(IniFileName);
+    for (int r = 1; r <= 4; ++r) {
+        RadioEnabled[r] = ini.ReadBool("Main", NumberKey("Radio", r), true);
+        RadioBtn[r]->setCaption(ini.ReadString("Names", NumberKey("Radio", r), NumberKey("Radio ", r)));
+    }
+    AutoBandChange = ini.ReadBool("Main", "AutoBandChange", true);
+    ShowBandChange = ini.ReadBool("Main", "ShowBandChange", true);
+}
+
+void TfmRadios::SaveRadios()
+{
+    bool stored;
     {
         TIniFile ini(IniFileName);
         for (int r = 1; r <= 4; ++r)
@@ -148,6 +153,32 @@ void TfmRadios::btnCloseClick()
             ini.WriteString("Names", NumberKey("Radio", r), RadioBtn[r]->Caption());
         ini.WriteBool("Main", "AutoBandChange", AutoBandChange);
         ini.WriteBool("Main", "ShowBandChange", ShowBandChange);
+        stored = StoreSettings(ini);
     }
+    if (stored)
+        return;
+    // The operator has been told. The console takes these keys from the file
+    // when the menu closes, so the dialog goes back to what the file holds
+    // rather than show, and later store, values the console never had.
+    LoadRadios();
+    ShowRadioButtons();
+    SetAutoBandChangeColor();
+    SetShowBandChangeColor();
+}
+
+void TfmRadios::btnCloseClick()
+{
+    SaveRadios();
     CloseWith(mrClose);
+}
+
+void TfmRadios::FormCloseQuery(bool &canClose)
+{
+    // A close the window system asks for (Alt+F4) is a way out like Close:
+    // there is no cancel, so it stores too.
+    canClose = true;
+    if (!isVisible())
+        return;
+    SaveRadios();
+    setModalResult(mrClose);
 }

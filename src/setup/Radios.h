@@ -22,6 +22,7 @@ public:
 
     void FormCreate() override;
     void FormShow() override;
+    void FormCloseQuery(bool &canClose) override;
 
     void btnRadio1Click(QObject *sender);
     void btnRadio1MouseDown(QObject *sender);
@@ -49,4 +50,7 @@ public:
 
 private:
     void ConnectHandlers();
+    // The ten keys: read at creation, written at every way out.
+    void LoadRadios();
+    void SaveRadios();
 };

@@ -3,6 +3,7 @@
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
+#include "setup/SettingsWrite.h"
 #include "platform/TLed.h"
 #include "prompts/Confirm.h"
 #include "prompts/ErrorDlg.h"
@@ -336,9 +337,12 @@ void TfmRelayConfig::RenameRelay(TBCPanel *tile)
     fmKeyboard->AskName("Relay " + QString::number(n), tile->Caption());
     if (fmKeyboard->ModalResult() != mrOk)
         return;
-    tile->setCaption(fmKeyboard->GetText());
+    const QString name = fmKeyboard->GetText();
     TIniFile ini(IniFileName);
-    ini.WriteString(RelaySection(UnitNo), "Relay-" + QString::number(n), tile->Caption());
+    ini.WriteString(RelaySection(UnitNo), "Relay-" + QString::number(n), name);
+    // The caption is the stored name: one the file did not take is not shown.
+    if (StoreSettings(ini))
+        tile->setCaption(name);
 }
 
 void TfmRelayConfig::LoadRelayNames()
@@ -395,6 +399,8 @@ void TfmRelayConfig::btnSaveClick()
         for (int r = 1; r <= 4; ++r)
             for (int a = 1; a <= 8; ++a)
                 ini.WriteInteger("Radio" + QString::number(r), "AntRelays" + QString::number(a), MaskOf(r, 1, a));
+        if (!StoreSettings(ini))
+            return;
     }
     Log("Relay configuration saved");
 }

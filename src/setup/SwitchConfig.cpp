@@ -4,6 +4,7 @@
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
+#include "setup/SettingsWrite.h"
 #include "platform/TLed.h"
 #include "prompts/Confirm.h"
 #include "prompts/Keyboard.h"
@@ -316,6 +317,10 @@ void TfmSwitchConfig::RenameAntenna(TBCPanel *tile)
     {
         TIniFile ini(IniFileName);
         ini.WriteString("Switch-" + Num(UnitNo), "Antenna-" + Num(n), name);
+        // Neither the tile nor the console's names take a name the file
+        // did not take.
+        if (!StoreSettings(ini))
+            return;
     }
     // The console keeps the names in memory too; the macro dialog's Save
     // writes them back, and must not bring the old name back.
