@@ -1,0 +1,369 @@
+// Settings writes made for an operator's act against a file that cannot be
+// replaced (its folder is a plain file, so this fails as root too): each act
+// shows the error box once, with the file and the system's reason, and
+// leaves behind nothing that claims the choice was stored.
+#include "app/Forms.h"
+#include "console/MainForm.h"
+#include "console/StationHelpers.h"
+#include "link/Comm.h"
+#include "platform/TBCPanel.h"
+#include "platform/TIniFile.h"
+#include "prompts/ErrorDlg.h"
+#include "prompts/Input.h"
+#include "prompts/Notifier.h"
+#include "setup/Antennas.h"
+#include "setup/Devices.h"
+#include "setup/GetDevice.h"
+#include "setup/Macros.h"
+#include "setup/Menu.h"
+#include "setup/Radios.h"
+#include "setup/RelayConfig.h"
+#include "setup/SettingsWrite.h"
+#include "setup/SwitchConfig.h"
+#include "support/RecordingPort.h"
+#include "support/TestSupport.h"
+#include "ui_TfmAntennas.h"
+#include "ui_TfmDevices.h"
+#include "ui_TfmError.h"
+#include "ui_TfmGetDevice.h"
+#include "ui_TfmInput.h"
+#include "ui_TfmMacros.h"
+#include "ui_TfmMain.h"
+#include "ui_TfmMenu.h"
+#include "ui_TfmRadios.h"
+#include "ui_TfmRelayConfig.h"
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using StationHelpers::HasScheme;
+using StationHelpers::Tap;
+using StationHelpers::U;
+
+namespace {
+
+// Answers every prompt an act opens while it lives: the name prompt with a
+// name, the device picker with its OK; the error box and the notice are
+// noted and closed.
+class TModalScript
+{
+public:
+    explicit TModalScript(QString name = "New name") : FName(std::move(name))
+    {
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, [this]() { Answer(); });
+        FTimer.start();
+    }
+    QStringList Errors;
+    int Notices = 0;
+    int Prompts = 0;
+
+private:
+    void Answer()
+    {
+        auto *modal = qobject_cast<TForm *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        if (modal == fmError) {
+            Errors.append(fmError->ui->Label1->text());
+            fmError->ui->BitBtn1->click();
+        } else if (modal == fmNotifier) {
+            ++Notices;
+            fmNotifier->Timer1.stop();
+            fmNotifier->CloseWith(mrCancel);
+        } else if (modal == fmInput) {
+            ++Prompts;
+            fmInput->ui->edEntry->setText(FName);
+            fmInput->CloseWith(mrOk);
+        } else if (modal == fmGetDevice) {
+            ++Prompts;
+            emit fmGetDevice->ui->btnZN8->OnClick(fmGetDevice->ui->btnZN8);
+            fmGetDevice->ui->btnClose->click();
+        }
+    }
+    QString FName;
+    QTimer FTimer;
+};
+
+// A press held past the hold time of a dialog, then the click.
+void Hold(TBCPanel *t, const std::function<void()> &tick, int ticks = 10)
+{
+    emit t->OnMouseDown(t);
+    for (int i = 0; i < ticks; ++i)
+        tick();
+    emit t->OnClick(t);
+}
+
+QString ReadString(const QString &section, const QString &key)
+{
+    return TIniFile(IniFileName).ReadString(section, key, "(none)");
+}
+
+// One operator act that writes the settings: the file it starts from, what
+// it does, and what must hold afterwards when the write failed.
+struct TAct {
+    const char *Name;
+    QString Ini;
+    std::function<void()> Do;
+    std::function<void()> Unchanged;
+};
+
+QList<TAct> Acts()
+{
+    return {
+        {"menu: Macro tile", "",
+         []() { Tap(fmMenu->ui->btnMacroMode); },
+         []() {
+             QVERIFY(!MacroMode);
+             QVERIFY(HasScheme(fmMenu->ui->btnDirectMode, SchemeGreen));
+             QVERIFY(HasScheme(fmMenu->ui->btnMacroMode, SchemeNormal));
+             QVERIFY(!fmMenu->ui->btnTarget->isHidden());
+             QVERIFY(!fmMenu->ui->btnAntennas->isHidden());
+         }},
+        {"menu: Direct tile", "[Main]\nMacroMode=1\n",
+         []() {
+             fmMenu->ui->btnTarget->hide();
+             Tap(fmMenu->ui->btnDirectMode);
+         },
+         []() {
+             QVERIFY(MacroMode);
+             QVERIFY(HasScheme(fmMenu->ui->btnMacroMode, SchemeGreen));
+             QVERIFY(HasScheme(fmMenu->ui->btnDirectMode, SchemeNormal));
+             QVERIFY(fmMenu->ui->btnTarget->isHidden());
+             QVERIFY(fmMenu->ui->btnAntennas->isHidden());
+         }},
+        {"menu: size tile", "[Main]\nAppWidth=800\n",
+         []() { Tap(fmMenu->ui->btn1280); },
+         []() {
+             QCOMPARE(AppWidth, 800);
+             QVERIFY(HasScheme(fmMenu->ui->btn800, SchemeOrange));
+             QVERIFY(HasScheme(fmMenu->ui->btn1280, SchemeNormal));
+         }},
+        {"menu: Touch tile", "",
+         []() { Tap(fmMenu->ui->btnTouch); },
+         []() {
+             QVERIFY(!Touchscreen);
+             QVERIFY(HasScheme(fmMenu->ui->btnTouch, SchemeNormal));
+         }},
+        {"macro Save", "[Main]\nMacroMode=1\n",
+         []() {
+             MacroTable[2][3].Name = "Edited";
+             MacroTable[2][3].Controller1 = 4;
+             fmMacros->ui->btnSave->click();
+         },
+         []() {
+             QCOMPARE(MacroTable[2][3].Name, QString("Edited"));
+             QCOMPARE(MacroTable[2][3].Controller1, 4);
+         }},
+        {"radio setup: Close", "[Names]\nRadio2=Rig B\n",
+         []() {
+             fmRadios->RadioEnabled[3] = false;
+             fmRadios->ui->btnClose->click();
+         },
+         []() {
+             // What the dialog holds is what the console will read.
+             TIniFile ini(IniFileName);
+             for (int r = 1; r <= 4; ++r) {
+                 QCOMPARE(fmRadios->RadioEnabled[r], ini.ReadBool("Main", "Radio" + QString::number(r), true));
+                 QCOMPARE(fmRadios->RadioBtn[r]->Caption(),
+                          ini.ReadString("Names", "Radio" + QString::number(r), "Radio " + QString::number(r)));
+             }
+             QVERIFY(HasScheme(fmRadios->RadioBtn[3], SchemeGreen));
+             QVERIFY(!fmRadios->isVisible());
+         }},
+        {"radio setup: closed by the window system", "",
+         []() {
+             fmRadios->ShowBandChange = false;
+             fmRadios->close();
+         },
+         []() {
+             QCOMPARE(fmRadios->ShowBandChange, TIniFile(IniFileName).ReadBool("Main", "ShowBandChange", true));
+             QVERIFY(!fmRadios->isVisible());
+         }},
+        {"default antennas: Save", "", []() { emit fmAntennas->ui->btnSave->OnClick(fmAntennas->ui->btnSave); },
+         []() {}},
+        {"targets: OK", "[Device]\nType_2=1\nUnitId_2=2\n",
+         []() { emit fmDevices->ui->btnSet2->OnClick(fmDevices->ui->btnSet2); },
+         []() {
+             QCOMPARE(fmDevices->Devices[2].Type, 1);
+             QCOMPARE(fmDevices->Devices[2].UnitId, 2);
+             QCOMPARE(fmDevices->ui->DeviceType2->text(), QString("Switch"));
+         }},
+        {"main window: name by hold", "[Switch-1]\nAntenna-4=Loop\n",
+         []() { Hold(U()->btnAntenna4, []() { fmMain->Timer1Timer(); }); },
+         []() {
+             QCOMPARE(U()->btnAntenna4->Caption(), QString("Loop"));
+             QCOMPARE(AntennaNames[1][4], QString("Loop"));
+             // The hold ends as a tap.
+             QCOMPARE(StationHelpers::Cur().CurAntenna, 4);
+         }},
+        {"relay dialog: name by hold", "[Relay Driver-1]\nRelay-3=Beverage\n",
+         []() { Hold(fmRelayConfig->RelayBtn[3], []() { fmRelayConfig->Timer1Timer(); }); },
+         []() { QCOMPARE(fmRelayConfig->RelayBtn[3]->Caption(), QString("Beverage")); }},
+        {"switch dialog: name by hold", "[Switch-1]\nAntenna-4=Dipole\n",
+         []() { Hold(fmSwitchConfig->AntennaBtn[4], []() { fmSwitchConfig->Timer1Timer(); }); },
+         []() {
+             QCOMPARE(fmSwitchConfig->AntennaBtn[4]->Caption(), QString("Dipole"));
+             QCOMPARE(AntennaNames[1][4], QString("Dipole"));
+         }},
+        {"relay dialog: Direct-mode Save", "",
+         []() {
+             fmRelayConfig->RelayOn[1][1][1][2] = true;
+             emit fmRelayConfig->ui->btnSave->OnClick(fmRelayConfig->ui->btnSave);
+         },
+         []() {
+             QVERIFY2(!fmRelayConfig->ui->RxMemo->toPlainText().contains("Relay configuration saved"),
+                      "nothing was saved");
+         }},
+    };
+}
+
+// Shows the window an act is made in, as the operator has it in front of
+// them; the timers are stopped so that a tick is one call.
+void OpenFor(const QString &act)
+{
+    if (act.startsWith("macro"))
+        fmMacros->show();
+    else if (act.startsWith("radio setup"))
+        fmRadios->show();
+    else if (act.startsWith("default antennas"))
+        fmAntennas->show();
+    else if (act.startsWith("targets"))
+        fmDevices->show();
+    else if (act.startsWith("relay dialog"))
+        fmRelayConfig->show();
+    else if (act.startsWith("switch dialog")) {
+        fmSwitchConfig->SetMode(cmBasic);
+        fmSwitchConfig->show();
+    } else if (act.startsWith("menu"))
+        fmMenu->show();
+    fmRelayConfig->Timer1.stop();
+    fmSwitchConfig->Timer1.stop();
+    fmRadios->Timer1.stop();
+}
+} // namespace
+
+class TestSettingsWrites : public QObject
+{
+    Q_OBJECT
+
+    // A path whose folder is a plain file: no write can succeed there.
+    QTemporaryDir FDir;
+    QString FBroken;
+    QString FReason;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        QFile plain(FDir.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("not a folder\n");
+        plain.close();
+        FBroken = FDir.filePath("plain/tst_settings_writes.ini");
+        TIniFile ini(FBroken);
+        ini.WriteBool("Main", "Probe", true);
+        QVERIFY(!ini.UpdateFile());
+        FReason = ini.ErrorString();
+        QVERIFY(!FReason.isEmpty());
+    }
+
+    void cleanup()
+    {
+        TestSupport::DestroyStation();
+        TestSupport::RemoveIni();
+    }
+
+    void failedWriteIsToldOnce_data()
+    {
+        QTest::addColumn<int>("act");
+        const QList<TAct> acts = Acts();
+        for (int i = 0; i < acts.size(); ++i)
+            QTest::newRow(acts[i].Name) << i;
+    }
+    void failedWriteIsToldOnce()
+    {
+        QFETCH(int, act);
+        const TAct a = Acts()[act];
+        StationHelpers::Start(a.Ini);
+        fmComm->SetSerialPort(new RecordingPort);
+        fmComm->Timer1.stop();
+        OpenFor(a.Name);
+        IniFileName = FBroken;
+        {
+            TModalScript script;
+            a.Do();
+            QCOMPARE(script.Errors.size(), 1);
+            QVERIFY2(script.Errors[0].contains(FBroken), qPrintable(script.Errors[0]));
+            QVERIFY2(script.Errors[0].contains(FReason), qPrintable(script.Errors[0]));
+            QCOMPARE(script.Errors[0], SettingsWriteMessage(FBroken, FReason));
+            QCOMPARE(script.Notices, 0);
+        }
+        a.Unchanged();
+    }
+
+    // The same acts against a file that takes the write: no error box, and
+    // the act does what it is for.
+    void workingWriteTellsNothing_data() { failedWriteIsToldOnce_data(); }
+    void workingWriteTellsNothing()
+    {
+        QFETCH(int, act);
+        const TAct a = Acts()[act];
+        StationHelpers::Start(a.Ini);
+        fmComm->SetSerialPort(new RecordingPort);
+        fmComm->Timer1.stop();
+        OpenFor(a.Name);
+        const QString before = TestSupport::ReadIni();
+        {
+            TModalScript script;
+            a.Do();
+            QCOMPARE(script.Errors, QStringList());
+        }
+        QVERIFY2(TestSupport::ReadIni() != before, "the act wrote the file");
+    }
+
+    void sizeNoticeOnlyWhenStored()
+    {
+        StationHelpers::Start("");
+        TModalScript script;
+        Tap(fmMenu->ui->btn1024);
+        QCOMPARE(script.Notices, 1);
+        QCOMPARE(ReadString("Main", "AppWidth"), QString("1024"));
+        IniFileName = FBroken;
+        Tap(fmMenu->ui->btn800);
+        QCOMPARE(script.Notices, 1);
+        QCOMPARE(script.Errors.size(), 1);
+        QCOMPARE(AppWidth, 1024);
+    }
+
+    // A failed Save leaves the edits for another Save, which stores them once
+    // the file can be written again.
+    void macroEditsSurviveAFailedSave()
+    {
+        StationHelpers::Start("[Main]\nMacroMode=1\n");
+        fmMacros->show();
+        const QString good = IniFileName;
+        MacroTable[5][1].Name = "Yagi stack";
+        IniFileName = FBroken;
+        {
+            TModalScript script;
+            fmMacros->ui->btnSave->click();
+            QCOMPARE(script.Errors.size(), 1);
+        }
+        IniFileName = good;
+        {
+            TModalScript script;
+            fmMacros->ui->btnSave->click();
+            QCOMPARE(script.Errors.size(), 0);
+        }
+        QCOMPARE(ReadString("Macros-40", "Name1"), QString("Yagi stack"));
+        QCOMPARE(MacroTable[5][1].Name, QString("Yagi stack"));
+    }
+};
+
+QTEST_MAIN(TestSettingsWrites)
+#include "tst_settings_writes.moc"
