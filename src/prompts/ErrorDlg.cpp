@@ -2,6 +2,7 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "ui_TfmError.h"
+#include <algorithm>
 
 namespace {
 constexpr TColor WindowColour = 0x5050E0;
@@ -11,6 +12,9 @@ TfmError::TfmError(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::Tfm
 {
     ui->setupUi(this);
     setColor(WindowColour);
+    FLabelHeight = ui->Label1->height();
+    FButtonTop = ui->BitBtn1->y();
+    FHeight = height();
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this]() { CloseWith(mrOk); });
 }
 
@@ -19,6 +23,10 @@ TfmError::~TfmError() = default;
 void TfmError::ShowError(const QString &message)
 {
     ui->Label1->setText(message);
+    const int extra = std::max(0, ui->Label1->heightForWidth(ui->Label1->width()) - FLabelHeight);
+    ui->Label1->resize(ui->Label1->width(), FLabelHeight + extra);
+    ui->BitBtn1->move(ui->BitBtn1->x(), FButtonTop + extra);
+    resize(width(), FHeight + extra);
     ShowModal();
 }
 

@@ -5,12 +5,14 @@
 #include "prompts/Confirm.h"
 #include "prompts/ErrorDlg.h"
 #include "prompts/Notifier.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmConfirm.h"
 #include "ui_TfmError.h"
 #include "ui_TfmNotifier.h"
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QtTest>
 
 using namespace PollFixture;
@@ -151,6 +153,32 @@ private slots:
         QVERIFY(!fmNotifier->Timer1.isActive());
     }
 
+    // The notice's own 250 ms timer closes it, with nothing ticking it by
+    // hand: still open after about 1 s, gone by about 2.5 s.
+    void noticeClosesByItsOwnTimer()
+    {
+        // A notice that never closes must not hold the test for good.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, []() {
+            fmNotifier->Timer1.stop();
+            fmNotifier->CloseWith(mrCancel);
+        });
+        guard.start(5000);
+        bool shown = false, openAtOneSecond = false;
+        AnswerNextModal([&](QWidget *w) {
+            shown = w == fmNotifier;
+            QTest::qWait(1000);
+            openAtOneSecond = fmNotifier->isVisible();
+            QTRY_VERIFY_WITH_TIMEOUT(!fmNotifier->isVisible(), 1500);
+        });
+        fmNotifier->Notify("Program must be restarted for new size to be applied");
+        QVERIFY(shown);
+        QVERIFY2(openAtOneSecond, "the notice closed too early");
+        QVERIFY2(guard.isActive(), "the notice did not close by its own timer");
+        QVERIFY(!fmNotifier->Timer1.isActive());
+    }
+
     void noticeIgnoresEscapeAndClose()
     {
         bool stillShown = false;
@@ -261,6 +289,46 @@ private slots:
         QVERIFY(!fmError->isVisible());
         QCOMPARE(text, QString("Invalid lower limit"));
         QVERIFY(hasCloseBox);
+    }
+
+    // A message that needs more lines than the design gives (a settings
+    // file's path and the system's reason) is shown whole: the box grows
+    // downwards, keeps its width, and shrinks back for a short message.
+    void errorBoxShowsTheWholeMessage_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("short") << "Invalid lower limit" << false;
+        QTest::newRow("settings path and reason")
+            << SettingsWriteMessage("/home/operator/station/programs/control-center/release-5/tolvenar.ini",
+                                    "No space left on device")
+            << true;
+    }
+    void errorBoxShowsTheWholeMessage()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, grows);
+        // A long message first, so that the short one must shrink the box.
+        AnswerNextModal([](QWidget *) { fmError->ui->BitBtn1->click(); });
+        fmError->ShowError(QString("word ").repeated(80));
+        int needed = 0, labelHeight = 0, labelBottom = 0, buttonTop = 0, buttonBottom = 0, height = 0, width = 0;
+        AnswerNextModal([&](QWidget *) {
+            QLabel *l = fmError->ui->Label1;
+            needed = l->heightForWidth(l->width());
+            labelHeight = l->height();
+            labelBottom = l->geometry().bottom();
+            buttonTop = fmError->ui->BitBtn1->y();
+            buttonBottom = fmError->ui->BitBtn1->geometry().bottom();
+            height = fmError->height();
+            width = fmError->width();
+            fmError->ui->BitBtn1->click();
+        });
+        fmError->ShowError(message);
+        QVERIFY2(needed <= labelHeight, qPrintable(QString("%1 > %2").arg(needed).arg(labelHeight)));
+        QVERIFY(labelBottom < buttonTop);
+        QVERIFY(buttonBottom < height);
+        QCOMPARE(width, 360);
+        QCOMPARE(height > 140, grows);
     }
 
     void errorBoxCentresWhenActivated()
