@@ -14,7 +14,10 @@
 #include "support/TileFit.h"
 #include "ui_TfmInput.h"
 #include "ui_TfmRadios.h"
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QWindow>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -339,6 +342,55 @@ private slots:
         QCOMPARE(ini.ReadString("Main", "AutoBandChange", "?"), QString("0"));
         QCOMPARE(ini.ReadString("Names", "Radio2", "?"), QString("Rig A"));
         QVERIFY(HasScheme(RadioTile(1), SchemeNormal));
+    }
+
+    // Every way out stores what the dialog holds, so memory and file agree
+    // however the dialog was left.
+    void closeByTheWindowSystemStores_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("window close (Alt+F4)") << "window";
+        QTest::newRow("QWidget::close") << "widget";
+        QTest::newRow("close event") << "event";
+    }
+    void closeByTheWindowSystemStores()
+    {
+        QFETCH(QString, how);
+        Start("[Names]\nRadio4=Old\n");
+        fmRadios->Timer1.stop();
+        int result = mrNone;
+        {
+            ModalWatch watch([&](QWidget *) {
+                PressFor(RadioTile(3), 0);
+                emit R()->btnShowBandChange->OnClick(R()->btnShowBandChange);
+                {
+                    ModalWatch prompt(Answer("Rig D", true));
+                    PressFor(RadioTile(4), 10);
+                }
+                if (how == "window") {
+                    QVERIFY(fmRadios->windowHandle());
+                    fmRadios->windowHandle()->close();
+                } else if (how == "widget") {
+                    fmRadios->close();
+                } else {
+                    QCloseEvent e;
+                    QApplication::sendEvent(fmRadios, &e);
+                }
+            });
+            result = fmRadios->ShowModal();
+        }
+        QVERIFY(!fmRadios->isVisible());
+        QCOMPARE(result, int(mrClose));
+        TIniFile ini(IniFileName);
+        for (int r = 1; r <= 4; ++r) {
+            QCOMPARE(ini.ReadString("Main", "Radio" + QString::number(r), "?"),
+                     QString(fmRadios->RadioEnabled[r] ? "1" : "0"));
+            QCOMPARE(ini.ReadString("Names", "Radio" + QString::number(r), "?"), RadioTile(r)->Caption());
+        }
+        QCOMPARE(ini.ReadString("Main", "Radio3", "?"), QString("0"));
+        QCOMPARE(ini.ReadString("Names", "Radio4", "?"), QString("Rig D"));
+        QCOMPARE(ini.ReadString("Main", "AutoBandChange", "?"), QString("1"));
+        QCOMPARE(ini.ReadString("Main", "ShowBandChange", "?"), QString("0"));
     }
 
     // Escape does not leave the dialog around its store.
