@@ -4,8 +4,8 @@
 #include "console/MainForm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
-#include "setup/SettingsWrite.h"
 #include "prompts/Keyboard.h"
+#include "setup/SettingsWrite.h"
 #include "shared/BitHelpers.h"
 #include "ui_TfmMain.h"
 #include <QGroupBox>
@@ -111,16 +111,12 @@ void TfmMain::btnMacroClick(QObject *sender)
         const int sw = CurrentSwitch;
         fmKeyboard->AskName("switch #" + QString::number(sw) + " - Antenna #" + QString::number(n), tile->Caption());
         if (fmKeyboard->ModalResult() == mrOk) {
-            bool stored;
-            {
-                TIniFile ini(IniFileName);
-                ini.WriteString("Switch-" + QString::number(sw), "Antenna-" + QString::number(n),
-                                fmKeyboard->GetText());
-                stored = StoreSettings(ini);
-            }
+            const QString name = fmKeyboard->GetText();
             // A name the file did not take is no name: the hold ends as a
             // tap, as after a cancelled prompt.
-            if (stored) {
+            if (StoreSettings([&](TIniFile &ini) {
+                    ini.WriteString("Switch-" + QString::number(sw), "Antenna-" + QString::number(n), name);
+                })) {
                 LoadSettings();
                 return;
             }

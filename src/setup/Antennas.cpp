@@ -3,8 +3,8 @@
 #include "console/MainForm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
-#include "setup/SettingsWrite.h"
 #include "prompts/Confirm.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmAntennas.h"
 #include <QListWidget>
 #include <QPushButton>
@@ -106,10 +106,10 @@ void TfmAntennas::btnLoadTileClick()
 
 void TfmAntennas::btnSaveClick()
 {
-    TIniFile ini(IniFileName);
-    for (int b = 1; b <= 12; ++b)
-        WriteDefaultAntenna(ini, b, DefaultAntenna[b]);
-    StoreSettings(ini);
+    StoreSettings([this](TIniFile &ini) {
+        for (int b = 1; b <= 12; ++b)
+            WriteDefaultAntenna(ini, b, DefaultAntenna[b]);
+    });
 }
 
 void TfmAntennas::btnDefaultsClick()

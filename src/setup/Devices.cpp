@@ -79,10 +79,10 @@ void TfmDevices::LoadDevices()
 
 bool TfmDevices::SaveDevices()
 {
-    TIniFile ini(IniFileName);
-    for (int n = 1; n <= 4; ++n)
-        WriteDevice(ini, n, Devices[n]);
-    return StoreSettings(ini);
+    return StoreSettings([this](TIniFile &ini) {
+        for (int n = 1; n <= 4; ++n)
+            WriteDevice(ini, n, Devices[n]);
+    });
 }
 
 void TfmDevices::ShowDevices()

@@ -2,8 +2,8 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "platform/TIniFile.h"
-#include "setup/SettingsWrite.h"
 #include "prompts/Keyboard.h"
+#include "setup/SettingsWrite.h"
 #include "setup/UnitLink.h"
 #include "ui_TfmMacros.h"
 #include <QMouseEvent>
@@ -449,27 +449,27 @@ void TfmMacros::LoadMacros()
 
 bool TfmMacros::SaveMacros()
 {
-    TIniFile ini(IniFileName);
-    for (int page = 0; page <= 14; ++page) {
-        const QString section = "Macros-" + BandNames[page];
-        for (int j = 1; j <= 8; ++j) {
-            const TMacro &m = MacroTable[page][j];
-            const QString n = QString::number(j);
-            ini.WriteString(section, "Name" + n, m.Name);
-            ini.WriteInteger(section, "Controller1-" + n, m.Controller1);
-            ini.WriteInteger(section, "Controller2-" + n, m.Controller2);
-            ini.WriteInteger(section, "Address1-" + n, m.Address1);
-            ini.WriteInteger(section, "Address2-" + n, m.Address2);
+    return StoreSettings([](TIniFile &ini) {
+        for (int page = 0; page <= 14; ++page) {
+            const QString section = "Macros-" + BandNames[page];
+            for (int j = 1; j <= 8; ++j) {
+                const TMacro &m = MacroTable[page][j];
+                const QString n = QString::number(j);
+                ini.WriteString(section, "Name" + n, m.Name);
+                ini.WriteInteger(section, "Controller1-" + n, m.Controller1);
+                ini.WriteInteger(section, "Controller2-" + n, m.Controller2);
+                ini.WriteInteger(section, "Address1-" + n, m.Address1);
+                ini.WriteInteger(section, "Address2-" + n, m.Address2);
+            }
         }
-    }
-    // The current switch's antenna names are saved with the macros; a switch
-    // without a row of names has nothing to save.
-    if (AntennaNames.InRange(CurrentSwitch)) {
-        const QString section = "Switch-" + QString::number(CurrentSwitch);
-        for (int k = 1; k <= 8; ++k)
-            ini.WriteString(section, "Antenna-" + QString::number(k), AntennaNames[CurrentSwitch][k]);
-    }
-    return StoreSettings(ini);
+        // The current switch's antenna names are saved with the macros; a
+        // switch without a row of names has nothing to save.
+        if (AntennaNames.InRange(CurrentSwitch)) {
+            const QString section = "Switch-" + QString::number(CurrentSwitch);
+            for (int k = 1; k <= 8; ++k)
+                ini.WriteString(section, "Antenna-" + QString::number(k), AntennaNames[CurrentSwitch][k]);
+        }
+    });
 }
 
 TMacroNames TfmMacros::GetMacroNames(int page)

@@ -103,12 +103,8 @@ void TfmMenu::SetOpMode(bool Macro)
 {
     // The console takes the mode from the file when the menu closes: a mode
     // the file does not hold must not be shown as chosen.
-    {
-        TIniFile ini(IniFileName);
-        ini.WriteBool("Main", "MacroMode", Macro);
-        if (!StoreSettings(ini))
-            return;
-    }
+    if (!StoreSettings([&](TIniFile &ini) { ini.WriteBool("Main", "MacroMode", Macro); }))
+        return;
     MacroMode = Macro;
     ui->btnTarget->setVisible(!Macro);
     ShowOpMode(Macro);
@@ -131,12 +127,8 @@ void TfmMenu::btn480Click(QObject *sender)
         return;
     // Stored first: the notice promises the size at the next start, which
     // only a stored size keeps.
-    {
-        TIniFile ini(IniFileName);
-        ini.WriteInteger("Main", "AppWidth", tile->Tag());
-        if (!StoreSettings(ini))
-            return;
-    }
+    if (!StoreSettings([&](TIniFile &ini) { ini.WriteInteger("Main", "AppWidth", tile->Tag()); }))
+        return;
     AppWidth = tile->Tag();
     ShowWindowSize(AppWidth);
     fmNotifier->Notify("Program must be restarted for new size to be applied");
@@ -144,12 +136,8 @@ void TfmMenu::btn480Click(QObject *sender)
 
 void TfmMenu::btnTouchClick()
 {
-    {
-        TIniFile ini(IniFileName);
-        ini.WriteBool("Main", "Touchscreen", !Touchscreen);
-        if (!StoreSettings(ini))
-            return;
-    }
+    if (!StoreSettings([](TIniFile &ini) { ini.WriteBool("Main", "Touchscreen", !Touchscreen); }))
+        return;
     Touchscreen = !Touchscreen;
     ShowTouchscreen(Touchscreen);
 }

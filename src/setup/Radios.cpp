@@ -144,17 +144,14 @@ void TfmRadios::LoadRadios()
 
 void TfmRadios::SaveRadios()
 {
-    bool stored;
-    {
-        TIniFile ini(IniFileName);
+    const bool stored = StoreSettings([this](TIniFile &ini) {
         for (int r = 1; r <= 4; ++r)
             ini.WriteBool("Main", NumberKey("Radio", r), RadioEnabled[r]);
         for (int r = 1; r <= 4; ++r)
             ini.WriteString("Names", NumberKey("Radio", r), RadioBtn[r]->Caption());
         ini.WriteBool("Main", "AutoBandChange", AutoBandChange);
         ini.WriteBool("Main", "ShowBandChange", ShowBandChange);
-        stored = StoreSettings(ini);
-    }
+    });
     if (stored)
         return;
     // The operator has been told. The console takes these keys from the file

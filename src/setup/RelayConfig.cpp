@@ -3,11 +3,11 @@
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
-#include "setup/SettingsWrite.h"
 #include "platform/TLed.h"
 #include "prompts/Confirm.h"
 #include "prompts/ErrorDlg.h"
 #include "prompts/Keyboard.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmRelayConfig.h"
 #include <QEvent>
 #include <initializer_list>
@@ -338,10 +338,9 @@ void TfmRelayConfig::RenameRelay(TBCPanel *tile)
     if (fmKeyboard->ModalResult() != mrOk)
         return;
     const QString name = fmKeyboard->GetText();
-    TIniFile ini(IniFileName);
-    ini.WriteString(RelaySection(UnitNo), "Relay-" + QString::number(n), name);
     // The caption is the stored name: one the file did not take is not shown.
-    if (StoreSettings(ini))
+    if (StoreSettings(
+            [&](TIniFile &ini) { ini.WriteString(RelaySection(UnitNo), "Relay-" + QString::number(n), name); }))
         tile->setCaption(name);
 }
 
@@ -394,14 +393,13 @@ void TfmRelayConfig::btnSaveClick()
         fmComm->SendCommand(RelayAddress(), CmdWriteMasks, data, 0);
         return;
     }
-    {
-        TIniFile ini(IniFileName);
+    const bool stored = StoreSettings([this](TIniFile &ini) {
         for (int r = 1; r <= 4; ++r)
             for (int a = 1; a <= 8; ++a)
                 ini.WriteInteger("Radio" + QString::number(r), "AntRelays" + QString::number(a), MaskOf(r, 1, a));
-        if (!StoreSettings(ini))
-            return;
-    }
+    });
+    if (!stored)
+        return;
     Log("Relay configuration saved");
 }
 

@@ -4,11 +4,11 @@
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
-#include "setup/SettingsWrite.h"
 #include "platform/TLed.h"
 #include "prompts/Confirm.h"
 #include "prompts/Keyboard.h"
 #include "setup/Macros.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmSwitchConfig.h"
 #include <QEvent>
 #include <QListWidget>
@@ -314,14 +314,10 @@ void TfmSwitchConfig::RenameAntenna(TBCPanel *tile)
     if (fmKeyboard->ModalResult() != mrOk)
         return;
     const QString name = fmKeyboard->GetText();
-    {
-        TIniFile ini(IniFileName);
-        ini.WriteString("Switch-" + Num(UnitNo), "Antenna-" + Num(n), name);
-        // Neither the tile nor the console's names take a name the file
-        // did not take.
-        if (!StoreSettings(ini))
-            return;
-    }
+    // Neither the tile nor the console's names take a name the file did not
+    // take.
+    if (!StoreSettings([&](TIniFile &ini) { ini.WriteString("Switch-" + Num(UnitNo), "Antenna-" + Num(n), name); }))
+        return;
     // The console keeps the names in memory too; the macro dialog's Save
     // writes them back, and must not bring the old name back.
     if (AntennaNames.InRange(UnitNo))

@@ -17,8 +17,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QWindow>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
 
 using StationHelpers::HasScheme;

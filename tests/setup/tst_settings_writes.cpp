@@ -115,8 +115,7 @@ struct TAct {
 QList<TAct> Acts()
 {
     return {
-        {"menu: Macro tile", "",
-         []() { Tap(fmMenu->ui->btnMacroMode); },
+        {"menu: Macro tile", "", []() { Tap(fmMenu->ui->btnMacroMode); },
          []() {
              QVERIFY(!MacroMode);
              QVERIFY(HasScheme(fmMenu->ui->btnDirectMode, SchemeGreen));
@@ -136,15 +135,13 @@ QList<TAct> Acts()
              QVERIFY(fmMenu->ui->btnTarget->isHidden());
              QVERIFY(fmMenu->ui->btnAntennas->isHidden());
          }},
-        {"menu: size tile", "[Main]\nAppWidth=800\n",
-         []() { Tap(fmMenu->ui->btn1280); },
+        {"menu: size tile", "[Main]\nAppWidth=800\n", []() { Tap(fmMenu->ui->btn1280); },
          []() {
              QCOMPARE(AppWidth, 800);
              QVERIFY(HasScheme(fmMenu->ui->btn800, SchemeOrange));
              QVERIFY(HasScheme(fmMenu->ui->btn1280, SchemeNormal));
          }},
-        {"menu: Touch tile", "",
-         []() { Tap(fmMenu->ui->btnTouch); },
+        {"menu: Touch tile", "", []() { Tap(fmMenu->ui->btnTouch); },
          []() {
              QVERIFY(!Touchscreen);
              QVERIFY(HasScheme(fmMenu->ui->btnTouch, SchemeNormal));
