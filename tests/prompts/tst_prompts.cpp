@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QtTest>
 
 using namespace PollFixture;
