@@ -589,14 +589,12 @@ private slots:
     void closeDropsUnsavedEdits_data()
     {
         QTest::addColumn<bool>("escape");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("Close") << false << int(mrClose);
-        QTest::newRow("Escape") << true << int(mrCancel);
+        QTest::newRow("Close") << false;
+        QTest::newRow("Escape first, then Close") << true;
     }
     void closeDropsUnsavedEdits()
     {
         QFETCH(bool, escape);
-        QFETCH(int, expected);
         Start("[Main]\nMacroMode=1\n[Macros-10]\nName1=Moxon\nController1-1=2\nAddress1-1=2\n");
         int result = -1;
         TestSupport::AnswerNextModal([escape](QWidget *) {
@@ -607,13 +605,22 @@ private slots:
             TapName();
             QCOMPARE(MacroTable[11][1].Name, QString("Changed"));
             QCOMPARE(MacroTable[11][1].Controller1, 7);
-            if (escape)
+            if (escape) {
+                // A stray Escape, also on a focused list, leaves the dialog
+                // open with its edits.
                 QTest::keyClick(fmMacros, Qt::Key_Escape);
-            else
-                QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
+                U()->lbController1->setFocus();
+                QTest::keyClick(U()->lbController1, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                QVERIFY(fmMacros->isVisible());
+                QCOMPARE(MacroTable[11][1].Name, QString("Changed"));
+                QCOMPARE(MacroTable[11][1].Controller1, 7);
+                QCOMPARE(MacroTable[11][1].Address1, 3);
+            }
+            QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
         });
         result = fmMacros->ShowModal();
-        QCOMPARE(result, expected);
+        QCOMPARE(result, int(mrClose));
         QCOMPARE(MacroTable[11][1].Name, QString("Moxon"));
         QCOMPARE(MacroTable[11][1].Controller1, 2);
         QCOMPARE(MacroTable[11][1].Address1, 2);
