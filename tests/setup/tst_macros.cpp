@@ -3,6 +3,7 @@
 // it does with entries and switches the tables have no room for.
 #include "app/Forms.h"
 #include "console/MainForm.h"
+#include "console/StationHelpers.h"
 #include "platform/TIniFile.h"
 #include "setup/Macros.h"
 #include "shared/Global.h"
@@ -625,6 +626,33 @@ private slots:
         QCOMPARE(MacroTable[11][1].Controller1, 2);
         QCOMPARE(MacroTable[11][1].Address1, 2);
         QCOMPARE(ReadKey("Macros-10", "Controller1-1"), QString("2"));
+    }
+
+    // Direct mode: a band report from another radio makes its switch the
+    // current one while the dialog is open; the kinds and units chosen after
+    // it still go to the entry shown, and Save writes them there.
+    void directChoicesAfterABandReportFromAnotherRadio()
+    {
+        Start("[Device]\nSwitch_3=3\n[Switch-1]\nAntenna-2=Yagi\n");
+        Open();
+        QCOMPARE(fmMacros->Page, 1);
+        TapRow(U()->lbAntennas, 1);
+        QCOMPARE(U()->edMacroName->text(), QString("Yagi"));
+        fmMain->HandlePacket(StationHelpers::Packet(0x13, 0x11, {3, 11}));
+        QCOMPARE(CurrentSwitch, 3);
+        TapRow(U()->lbController1, 4);
+        Arrow(U()->udAddr1, btNext);
+        TapRow(U()->lbController2, 9);
+        QCOMPARE(fmMacros->Page, 1);
+        QCOMPARE(MacroTable[1][2].Controller1, 4);
+        QCOMPARE(MacroTable[1][2].Address1, 2);
+        QCOMPARE(MacroTable[1][2].Controller2, 9);
+        QCOMPARE(MacroTable[3][2].Controller1, 0);
+        QVERIFY(U()->gbAddr1->isVisible());
+        U()->btnSave->click();
+        QCOMPARE(ReadKey("Macros-160", "Controller1-2"), QString("4"));
+        QCOMPARE(ReadKey("Macros-160", "Address1-2"), QString("2"));
+        QCOMPARE(ReadKey("Macros-160", "Controller2-2"), QString("9"));
     }
 
     // Direct mode: a name changed and not saved lives in memory until the
