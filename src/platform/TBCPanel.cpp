@@ -93,13 +93,21 @@ void TBCPanel::setColour2(int c)
 
 void TBCPanel::setGradients(const TGradientPart &g1, const TGradientPart &g2)
 {
-    // The gradients are public (the press effect swaps them in place), so
-    // the comparison is with what they hold now, not with the last call.
+    // Colours set while the tile is held are the ones it keeps, even when
+    // they are those it shows already.
+    FPressLook = false;
     if (g1 == Gradient1 && g2 == Gradient2)
         return;
     Gradient1 = g1;
     Gradient2 = g2;
     update();
+}
+
+void TBCPanel::SwapGradients()
+{
+    const bool pressLook = !FPressLook;
+    setGradients({Gradient1.EndColor, Gradient1.StartColor}, {Gradient2.EndColor, Gradient2.StartColor});
+    FPressLook = pressLook;
 }
 
 QPixmap TBCPanel::Face() const
@@ -244,6 +252,12 @@ void TBCPanel::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     FPressed = false;
+    // The press ends here, so does its look. A tap's own handler sets the
+    // tile's colours after this; a hold that opens a prompt instead, or a
+    // finger that slides off, would otherwise leave the tile looking held
+    // for good, since nothing else draws it until its state changes.
+    if (FPressLook)
+        SwapGradients();
     if (rect().contains(e->position().toPoint()))
         emit OnClick(this);
 }

@@ -62,6 +62,10 @@ public:
     TGradientPart Gradient1; // top 35 percent
     TGradientPart Gradient2; // the rest
     void setGradients(const TGradientPart &g1, const TGradientPart &g2);
+    // The look of a held tile: the start and end colours of both gradients
+    // swapped (a second swap gives them back). It lasts until new colours
+    // are set or the press ends, whichever comes first.
+    void SwapGradients();
 
 signals:
     void OnClick(TBCPanel *sender);
@@ -84,6 +88,9 @@ private:
     TColor FBorderColour = 0x202020;
     TColor FTextColour = 0x000000;
     bool FPressed = false;
+    // The gradients are swapped for a press and nothing has set new colours
+    // since.
+    bool FPressLook = false;
     TCaptionText FCaptionText;
     QPixmap FBackdrop;
 

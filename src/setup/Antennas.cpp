@@ -5,6 +5,7 @@
 #include "platform/TIniFile.h"
 #include "prompts/Confirm.h"
 #include "setup/SettingsWrite.h"
+#include "setup/UnitLink.h"
 #include "ui_TfmAntennas.h"
 #include <QListWidget>
 #include <QPushButton>
@@ -31,19 +32,16 @@ TfmAntennas::~TfmAntennas() = default;
 
 void TfmAntennas::ConnectHandlers()
 {
-    // The lists act on what the operator selects: a changed selection
-    // (mouse, touch or keyboard) and a click on the row already selected
-    // (the band list keeps its row between openings while the antenna list
-    // starts empty). The view moving its current row by itself, as it does
-    // when it takes the focus, selects nothing and changes nothing.
-    for (QListWidget *list : {ui->lbBands, ui->lbAntennas}) {
-        auto handler = list == ui->lbBands ? &TfmAntennas::lbBandsClick : &TfmAntennas::lbAntennasClick;
-        connect(list, &QListWidget::itemClicked, this, [this, handler]() { (this->*handler)(); });
-        connect(list, &QListWidget::itemSelectionChanged, this, [this, handler]() {
-            if (!FSelecting)
-                (this->*handler)();
-        });
-    }
+    // The view moving its current row by itself, as it does when it takes
+    // the focus, selects nothing and changes nothing.
+    UnitLink::WireList(ui->lbBands, [this]() {
+        if (!FSelecting)
+            lbBandsClick();
+    });
+    UnitLink::WireList(ui->lbAntennas, [this]() {
+        if (!FSelecting)
+            lbAntennasClick();
+    });
     connect(ui->udBand, &TUpDown::OnClick, this, &TfmAntennas::udBandClick);
     connect(ui->udAntenna, &TUpDown::OnClick, this, &TfmAntennas::udAntennaClick);
     connect(ui->btnLoad, &TBCPanel::OnClick, this, [this]() { btnLoadTileClick(); });

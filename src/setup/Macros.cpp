@@ -44,6 +44,9 @@ TfmMacros::TfmMacros(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     // A fixed dialog frame without the title bar's buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Leaving drops every edit not saved, so only Close leaves: a stray
+    // Escape must not throw the edits away.
+    EscapeCloses = false;
     for (int page = 1; page <= PagePresets; ++page)
         ui->lbBands->addItem(BandNames[page]);
     ui->btnSave->setDefault(true);
@@ -51,18 +54,16 @@ TfmMacros::TfmMacros(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::T
 
     // Names change only through the prompt: a tap on the field asks for one.
     ui->edMacroName->installEventFilter(this);
-    ConnectTap(ui->lbBands, &TfmMacros::lbBandsClick);
-    ConnectTap(ui->lbMacros, &TfmMacros::lbMacrosClick);
-    ConnectTap(ui->lbAntennas, &TfmMacros::lbAntennasClick);
+    UnitLink::WireList(ui->lbBands, [this]() { lbBandsClick(); });
+    UnitLink::WireList(ui->lbMacros, [this]() { lbMacrosClick(); });
+    UnitLink::WireList(ui->lbAntennas, [this]() { lbAntennasClick(); });
     connect(ui->udBand, &TUpDown::OnClick, this, &TfmMacros::udBandClick);
     connect(ui->udMacros, &TUpDown::OnClick, this, &TfmMacros::udMacrosClick);
     connect(ui->udAntennas, &TUpDown::OnClick, this, &TfmMacros::udAntennasClick);
-    connect(ui->lbController1, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lbController1Click(); });
-    connect(ui->lbController1, &QListWidget::itemSelectionChanged, this, &TfmMacros::lbController1SelectionChange);
+    UnitLink::WireList(ui->lbController1, [this]() { lbController1Click(); });
     connect(ui->udController1, &TUpDown::OnClick, this, &TfmMacros::udController1Click);
     connect(ui->udAddr1, &TUpDown::OnClick, this, &TfmMacros::udAddr1Click);
-    connect(ui->lbController2, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lbController2Click(); });
-    connect(ui->lbController2, &QListWidget::itemSelectionChanged, this, &TfmMacros::lbController2SelectionChange);
+    UnitLink::WireList(ui->lbController2, [this]() { lbController2Click(); });
     connect(ui->udController2, &TUpDown::OnClick, this, &TfmMacros::udController2Click);
     connect(ui->udAddr2, &TUpDown::OnClick, this, &TfmMacros::udAddr2Click);
     connect(ui->btnSave, &QPushButton::clicked, this, &TfmMacros::btnSaveClick);
@@ -70,25 +71,6 @@ TfmMacros::TfmMacros(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::T
 }
 
 TfmMacros::~TfmMacros() = default;
-
-void TfmMacros::ConnectTap(QListWidget *list, void (TfmMacros::*tap)())
-{
-    // The operator's choice of an entry: every change of the selection they
-    // make (a tap, a drag, Ctrl-click) and a tap on the entry already
-    // selected. The dialog's own changes of these lists block their signals.
-    // A tap that changed the selection has been handled by then; its click
-    // must not run the handler a second time.
-    auto handled = std::make_shared<bool>(false);
-    connect(list, &QListWidget::itemSelectionChanged, this, [this, tap, handled]() {
-        *handled = true;
-        (this->*tap)();
-    });
-    connect(list, &QListWidget::itemClicked, this, [this, tap, handled](QListWidgetItem *) {
-        if (!*handled)
-            (this->*tap)();
-        *handled = false;
-    });
-}
 
 int TfmMacros::SelectedIndex(const QListWidget *list)
 {
@@ -98,6 +80,9 @@ int TfmMacros::SelectedIndex(const QListWidget *list)
 
 void TfmMacros::SelectRow(QListWidget *list, int row)
 {
+    // The dialog's own choices run their steps in place, not through the
+    // list's handler.
+    const QSignalBlocker quiet(list);
     if (row < 0 || row >= list->count()) {
         list->clearSelection();
         list->setCurrentRow(-1);
@@ -124,9 +109,9 @@ bool TfmMacros::SelectionValid(int page, int item) const
         return false;
     if (MacroMode)
         return page >= 1 && page <= PagePresets;
-    // Direct mode edits the antennas of the current switch; a switch without
-    // a row of antenna names has none to edit.
-    return page == CurrentSwitch && AntennaNames.InRange(CurrentSwitch);
+    // Direct mode edits the page shown, also after a band report has made
+    // another switch the current one.
+    return MacroTable.InRange(page);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +177,8 @@ void TfmMacros::FormShow()
 
 void TfmMacros::FormCloseQuery(bool &canClose)
 {
-    // Every other way of closing (Escape) drops unsaved edits like Close does.
+    // A close asked for by the window system drops unsaved edits like Close
+    // does.
     canClose = true;
     LoadMacros();
 }
@@ -236,12 +222,14 @@ void TfmMacros::RefreshNameLists()
 
 void TfmMacros::ShowMacro()
 {
-    if (!MacroMode)
+    // A switch without a row of antenna names has no entries to show: the
+    // editor stays on the page its list shows.
+    if (!MacroMode && AntennaNames.InRange(CurrentSwitch))
         Page = CurrentSwitch;
     if (!SelectionValid(Page, Item))
         return;
     const TMacro &m = Entry();
-    ui->edMacroName->setText(MacroMode ? m.Name : AntennaNames[CurrentSwitch][Item]);
+    ui->edMacroName->setText(MacroMode ? m.Name : AntennaNames.InRange(Page) ? AntennaNames[Page][Item] : QString());
     for (int n = 1; n <= 2; ++n) {
         const TControllerColumn c = Column(n);
         // A kind the list does not offer is shown with none selected; the
@@ -307,6 +295,8 @@ void TfmMacros::edMacroNameClick()
     // being edited; with none selected there is nothing to name.
     if (row < 0 || row + 1 != Item || !SelectionValid(Page, Item))
         return;
+    if (!MacroMode && !AntennaNames.InRange(CurrentSwitch))
+        return;
     const QString subject = (MacroMode ? "Macro " : "Antenna ") + QString::number(row + 1);
     fmKeyboard->AskName(subject, list->item(row)->text());
     if (fmKeyboard->ModalResult() != mrOk)
@@ -358,7 +348,7 @@ void TfmMacros::ControllerArrow(int n, TUDBtnType button)
 {
     if (!SelectionValid(Page, Item))
         return;
-    ListBoxStep(Column(n).List, button);
+    UnitLink::StepList(Column(n).List, button);
     KindStep(n);
 }
 

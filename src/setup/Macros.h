@@ -94,6 +94,5 @@ private:
     void UnitArrow(int n, TUDBtnType button);
     void ShowUnitGroup(const TControllerColumn &c, int kind, int unit);
     TMacro &Entry();
-    void ConnectTap(QListWidget *list, void (TfmMacros::*tap)());
     void SelectRow(QListWidget *list, int row);
 };

@@ -1,5 +1,6 @@
 #include "setup/RelayConfig.h"
 #include "app/Forms.h"
+#include "console/MainForm.h"
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
@@ -62,11 +63,11 @@ void TfmRelayConfig::ConnectHandlers()
     connect(ui->udRadio, &TUpDown::OnClick, this, &TfmRelayConfig::udRadioClick);
     connect(ui->udBands, &TUpDown::OnClick, this, &TfmRelayConfig::udBandsClick);
     connect(ui->udMacros, &TUpDown::OnClick, this, &TfmRelayConfig::udMacrosClick);
-    // The operator's changes of selection, by mouse or keyboard; the
-    // dialog's own changes are made without signals and handled in place.
-    connect(ui->lbRadio, &QListWidget::currentRowChanged, this, &TfmRelayConfig::lbRadioSelectionChange);
-    connect(ui->lbBands, &QListWidget::currentRowChanged, this, &TfmRelayConfig::lbBandsClick);
-    connect(ui->lbMacros, &QListWidget::currentRowChanged, this, &TfmRelayConfig::lbMacrosClick);
+    // The dialog's own changes of selection are made without signals and
+    // handled in place.
+    UnitLink::WireList(ui->lbRadio, [this]() { lbRadioSelectionChange(); });
+    UnitLink::WireList(ui->lbBands, [this]() { lbBandsClick(); });
+    UnitLink::WireList(ui->lbMacros, [this]() { lbMacrosClick(); });
     ui->edLower->installEventFilter(this);
     ui->edUpper->installEventFilter(this);
     connect(ui->btnLoadSeg, &TBCPanel::OnClick, this, &TfmRelayConfig::btnLoadSegClick);
@@ -133,6 +134,8 @@ void TfmRelayConfig::FormCreate()
 
 void TfmRelayConfig::FormShow()
 {
+    if (fmMain)
+        CentreOver(fmMain);
     UnitLink::SelectRow(ui->lbRadio, 0);
     UnitLink::SelectRow(ui->lbBands, 0);
     UnitLink::SelectRow(ui->lbMacros, 0);

@@ -10,7 +10,6 @@
 #include "setup/Macros.h"
 #include "setup/SettingsWrite.h"
 #include "ui_TfmSwitchConfig.h"
-#include <QEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -98,13 +97,11 @@ void TfmSwitchConfig::ConnectHandlers()
 {
     connect(&Timer1, &QTimer::timeout, this, &TfmSwitchConfig::Timer1Timer);
     connect(ui->udUnitId, &TUpDown::OnClick, this, &TfmSwitchConfig::udUnitIdClick);
-    connect(ui->lbRadio, &QListWidget::currentRowChanged, this, [this](int) { lbRadioSelectionChange(); });
+    UnitLink::WireList(ui->lbRadio, [this]() { lbRadioSelectionChange(); });
     connect(ui->udRadio, &TUpDown::OnClick, this, &TfmSwitchConfig::udRadioClick);
-    connect(ui->lbBands, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lbBandsClick(); });
-    connect(ui->lbBands, &QListWidget::currentRowChanged, this, [this](int) { lbBandsSelectionChange(); });
-    ui->lbBands->viewport()->installEventFilter(this);
+    UnitLink::WireList(ui->lbBands, [this]() { lbBandsClick(); });
     connect(ui->udBands, &TUpDown::OnClick, this, &TfmSwitchConfig::udBandsClick);
-    connect(ui->lbMacros, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lbMacrosClick(); });
+    UnitLink::WireList(ui->lbMacros, [this]() { lbMacrosClick(); });
     connect(ui->udMacros, &TUpDown::OnClick, this, &TfmSwitchConfig::udMacrosClick);
     for (TBCPanel *t : {ui->btnAntenna1, ui->btnAntenna2, ui->btnAntenna3, ui->btnAntenna4, ui->btnAntenna5,
                         ui->btnAntenna6, ui->btnAntenna7, ui->btnAntenna8}) {
@@ -117,15 +114,6 @@ void TfmSwitchConfig::ConnectHandlers()
     connect(ui->btnCopy, &TBCPanel::OnClick, this, [this](TBCPanel *) { btnCopyClick(); });
     connect(ui->btnClearMacros, &TBCPanel::OnClick, this, [this](TBCPanel *) { btnClearMacrosClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, [this]() { CloseWith(mrClose); });
-}
-
-bool TfmSwitchConfig::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->lbBands->viewport() && event->type() == QEvent::MouseButtonPress) {
-        FBandsPressed = true;
-        FBandsRowAtPress = ui->lbBands->currentRow();
-    }
-    return TForm::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------
@@ -370,12 +358,7 @@ void TfmSwitchConfig::BandChange()
 
 void TfmSwitchConfig::lbBandsClick()
 {
-    // A click that moved the selection has had its band change already, from
-    // the selection change; one band change per click is one read.
-    const bool moved = FBandsPressed && FBandsRowAtPress != ui->lbBands->currentRow();
-    FBandsPressed = false;
-    if (!moved)
-        BandChange();
+    BandChange();
 }
 
 void TfmSwitchConfig::lbBandsSelectionChange()

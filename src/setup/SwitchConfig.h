@@ -87,9 +87,6 @@ public:
 
     QTimer Timer1;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void ConnectHandlers();
     void BandChange();
@@ -99,9 +96,4 @@ private:
     void RenameAntenna(TBCPanel *tile);
     bool Confirmed(const QString &line1, const QString &line2);
     void Send(std::uint8_t command, const QByteArray &data = {});
-
-    // The band list's row when the mouse went down on it: a click that did
-    // not change the row has no selection change to run the band change.
-    bool FBandsPressed = false;
-    int FBandsRowAtPress = -1;
 };

@@ -79,8 +79,7 @@ void TfmUniController::ConnectHandlers()
     for (int c = 1; c <= 4; ++c) {
         QListWidget *list = ControllerLists[c];
         connect(ChannelButtons[c], &TBCPanel::OnClick, this, &TfmUniController::btnChannel1Click);
-        connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *) { lbController1Click(list); });
-        connect(list, &QListWidget::currentRowChanged, this, [this, list](int) { lbController4SelectionChange(list); });
+        UnitLink::WireList(list, [this, list]() { lbController1Click(list); });
         connect(ControllerArrows[c], &TUpDown::OnClick, this, &TfmUniController::udController4Click);
         connect(AddrArrows[c], &TUpDown::OnClick, this, &TfmUniController::udAddr1Click);
     }

@@ -4,8 +4,11 @@
 #include "platform/TLed.h"
 #include "setup/Macros.h"
 #include "shared/LinkLeds.h"
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 TColor TUnitLink::ColourOf(TLinkState state)
@@ -42,7 +45,104 @@ void TUnitLink::Tick(std::uint8_t address)
     }
 }
 
+namespace {
+
+// The selected entry, -1 when none is.
+int SelectedRow(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.first());
+}
+
+// Takes the operator's mouse and keys on one list and turns each act into one
+// call of the handler. The view's own handling would select at the press,
+// run nothing for a tap on the selected entry, clear the selection on a tap
+// under the entries and select again at every entry a held finger passes.
+class TListActs : public QObject
+{
+public:
+    TListActs(QListWidget *list, std::function<void()> handler)
+        : QObject(list), FList(list), FHandler(std::move(handler))
+    {
+        connect(list, &QListWidget::itemSelectionChanged, this, [this]() {
+            if (!FActing)
+                FHandler();
+        });
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FList->viewport())
+            return Mouse(event);
+        if (watched == FList && event->type() == QEvent::KeyPress)
+            return Key(static_cast<QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    QListWidget *FList;
+    std::function<void()> FHandler;
+    bool FActing = false;
+
+    bool Mouse(QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return true;
+            const QModelIndex at = FList->indexAt(mouse->position().toPoint());
+            if (!at.isValid())
+                return true;
+            FList->setFocus(Qt::MouseFocusReason);
+            {
+                const QScopedValueRollback acting(FActing, true);
+                FList->setCurrentRow(at.row());
+            }
+            FHandler();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            return true;
+        case QEvent::MouseMove:
+            return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+        default:
+            return false;
+        }
+    }
+
+    bool Key(QKeyEvent *key)
+    {
+        // Ctrl+Space would take the selection away.
+        if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier))
+            return true;
+        const int before = SelectedRow(FList);
+        {
+            const QScopedValueRollback acting(FActing, true);
+            // The view moves the selection; the handler runs after it, once.
+            // A key the view does not take stays unaccepted and goes on to
+            // the dialog (Enter, Escape).
+            static_cast<QObject *>(FList)->event(key);
+        }
+        if (SelectedRow(FList) != before)
+            FHandler();
+        return true;
+    }
+};
+
+} // namespace
+
 namespace UnitLink {
+
+void WireList(QListWidget *list, std::function<void()> handler)
+{
+    if (list && handler)
+        new TListActs(list, std::move(handler));
+}
 
 void SendPoll(std::uint8_t address)
 {

@@ -170,13 +170,8 @@ void ListBoxStep(QListWidget *list, TUDBtnType button)
 
 void PressEffect(TBCPanel *tile)
 {
-    if (!tile)
-        return;
-    auto g1 = tile->Gradient1;
-    auto g2 = tile->Gradient2;
-    std::swap(g1.StartColor, g1.EndColor);
-    std::swap(g2.StartColor, g2.EndColor);
-    tile->setGradients(g1, g2);
+    if (tile)
+        tile->SwapGradients();
 }
 
 bool IsInteger(const QString &text)

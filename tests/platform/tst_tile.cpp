@@ -359,6 +359,49 @@ private slots:
         QTest::mouseRelease(&t, Qt::LeftButton, {}, QPoint(300, 300));
         QCOMPARE(click.count(), 1);
     }
+
+    // The press look ends with the press unless the tile's handler gave it
+    // colours of its own, the swapped ones included.
+    void pressLookEndsWithThePress_data()
+    {
+        QTest::addColumn<QPoint>("releaseAt");
+        QTest::addColumn<TileStep>("onClick");
+        QTest::addColumn<QString>("look"); // "before", "pressed" or "green"
+        const TileStep nothing = [](TBCPanel *) {};
+        QTest::newRow("a click that sets nothing") << QPoint(10, 10) << nothing << "before";
+        QTest::newRow("slid off the tile") << QPoint(300, 300) << nothing << "before";
+        QTest::newRow("a click that sets a scheme")
+            << QPoint(10, 10) << TileStep([](TBCPanel *t) { SetScheme(t, SchemeGreen); }) << "green";
+        QTest::newRow("a click that sets the swapped colours")
+            << QPoint(10, 10) << TileStep([](TBCPanel *t) {
+                   SetScheme(t, TGradient{SchemeRed.Second, SchemeRed.First});
+               }) << "pressed";
+    }
+    void pressLookEndsWithThePress()
+    {
+        QFETCH(QPoint, releaseAt);
+        QFETCH(TileStep, onClick);
+        QFETCH(QString, look);
+        AppWidth = 480;
+        TBCPanel t;
+        t.resize(80, 40);
+        SetScheme(&t, SchemeRed);
+        const QImage before = Render(t);
+        connect(&t, &TBCPanel::OnMouseDown, &t, [](TBCPanel *p) { PressEffect(p); });
+        connect(&t, &TBCPanel::OnClick, &t, [onClick](TBCPanel *p) { onClick(p); });
+        QTest::mousePress(&t, Qt::LeftButton, {}, QPoint(10, 10));
+        const QImage pressed = Render(t);
+        QVERIFY(pressed != before);
+        QTest::mouseRelease(&t, Qt::LeftButton, {}, releaseAt);
+        if (look == "green") {
+            TBCPanel g;
+            g.resize(80, 40);
+            SetScheme(&g, SchemeGreen);
+            QCOMPARE(Render(t), Render(g));
+        } else {
+            QCOMPARE(Render(t), look == "before" ? before : pressed);
+        }
+    }
 };
 
 QTEST_MAIN(TestTile)

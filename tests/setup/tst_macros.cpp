@@ -3,6 +3,7 @@
 // it does with entries and switches the tables have no room for.
 #include "app/Forms.h"
 #include "console/MainForm.h"
+#include "console/StationHelpers.h"
 #include "platform/TIniFile.h"
 #include "setup/Macros.h"
 #include "shared/Global.h"
@@ -589,14 +590,12 @@ private slots:
     void closeDropsUnsavedEdits_data()
     {
         QTest::addColumn<bool>("escape");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("Close") << false << int(mrClose);
-        QTest::newRow("Escape") << true << int(mrCancel);
+        QTest::newRow("Close") << false;
+        QTest::newRow("Escape first, then Close") << true;
     }
     void closeDropsUnsavedEdits()
     {
         QFETCH(bool, escape);
-        QFETCH(int, expected);
         Start("[Main]\nMacroMode=1\n[Macros-10]\nName1=Moxon\nController1-1=2\nAddress1-1=2\n");
         int result = -1;
         TestSupport::AnswerNextModal([escape](QWidget *) {
@@ -607,17 +606,53 @@ private slots:
             TapName();
             QCOMPARE(MacroTable[11][1].Name, QString("Changed"));
             QCOMPARE(MacroTable[11][1].Controller1, 7);
-            if (escape)
+            if (escape) {
+                // A stray Escape, also on a focused list, leaves the dialog
+                // open with its edits.
                 QTest::keyClick(fmMacros, Qt::Key_Escape);
-            else
-                QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
+                U()->lbController1->setFocus();
+                QTest::keyClick(U()->lbController1, Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                QVERIFY(fmMacros->isVisible());
+                QCOMPARE(MacroTable[11][1].Name, QString("Changed"));
+                QCOMPARE(MacroTable[11][1].Controller1, 7);
+                QCOMPARE(MacroTable[11][1].Address1, 3);
+            }
+            QTest::mouseClick(U()->btnCancel, Qt::LeftButton);
         });
         result = fmMacros->ShowModal();
-        QCOMPARE(result, expected);
+        QCOMPARE(result, int(mrClose));
         QCOMPARE(MacroTable[11][1].Name, QString("Moxon"));
         QCOMPARE(MacroTable[11][1].Controller1, 2);
         QCOMPARE(MacroTable[11][1].Address1, 2);
         QCOMPARE(ReadKey("Macros-10", "Controller1-1"), QString("2"));
+    }
+
+    // Direct mode: a band report from another radio makes its switch the
+    // current one while the dialog is open; the kinds and units chosen after
+    // it still go to the entry shown, and Save writes them there.
+    void directChoicesAfterABandReportFromAnotherRadio()
+    {
+        Start("[Device]\nSwitch_3=3\n[Switch-1]\nAntenna-2=Yagi\n");
+        Open();
+        QCOMPARE(fmMacros->Page, 1);
+        TapRow(U()->lbAntennas, 1);
+        QCOMPARE(U()->edMacroName->text(), QString("Yagi"));
+        fmMain->HandlePacket(StationHelpers::Packet(0x13, 0x11, {3, 11}));
+        QCOMPARE(CurrentSwitch, 3);
+        TapRow(U()->lbController1, 4);
+        Arrow(U()->udAddr1, btNext);
+        TapRow(U()->lbController2, 9);
+        QCOMPARE(fmMacros->Page, 1);
+        QCOMPARE(MacroTable[1][2].Controller1, 4);
+        QCOMPARE(MacroTable[1][2].Address1, 2);
+        QCOMPARE(MacroTable[1][2].Controller2, 9);
+        QCOMPARE(MacroTable[3][2].Controller1, 0);
+        QVERIFY(U()->gbAddr1->isVisible());
+        U()->btnSave->click();
+        QCOMPARE(ReadKey("Macros-160", "Controller1-2"), QString("4"));
+        QCOMPARE(ReadKey("Macros-160", "Address1-2"), QString("2"));
+        QCOMPARE(ReadKey("Macros-160", "Controller2-2"), QString("9"));
     }
 
     // Direct mode: a name changed and not saved lives in memory until the

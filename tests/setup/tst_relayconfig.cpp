@@ -241,6 +241,37 @@ private slots:
         Port = nullptr;
     }
 
+    // Opened in either mode, the dialog stands centred over the console,
+    // wherever the console is.
+    void opensCentredOverTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::newRow("Macro mode") << MacroIni << QPoint(140, 75);
+        QTest::newRow("Direct mode") << QString() << QPoint(-60, 310);
+    }
+    void opensCentredOverTheMainWindow()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QPoint, mainAt);
+        Start(ini);
+        fmMain->move(mainAt);
+        Open();
+        // As every dialog is placed: its position against the console's
+        // area, halves rounded towards zero.
+        const auto centred = []() {
+            const QRect o = fmMain->geometry();
+            return QPoint(o.x() + o.width() / 2 - fmRelayConfig->width() / 2,
+                          o.y() + o.height() / 2 - fmRelayConfig->height() / 2);
+        };
+        QCOMPARE(fmRelayConfig->pos(), centred());
+        // Moved and opened again, it follows.
+        fmRelayConfig->hide();
+        fmMain->move(mainAt + QPoint(33, -21));
+        Open();
+        QCOMPARE(fmRelayConfig->pos(), centred());
+    }
+
     void openingShowsMacroModeLayout()
     {
         Start(MacroIni + "[Relay Driver-1]\nRelay-3=Beverage\n");

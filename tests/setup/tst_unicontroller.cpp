@@ -45,12 +45,11 @@ struct NoticeWatch {
 
 const QString Updated = "Channel configuration updated";
 
-// Picks type t in channel c's list as a click on its line would.
+// Picks type t in channel c's list with a click on its line.
 void PickType(int c, int t)
 {
     QListWidget *list = fmUniController->ControllerLists[c];
-    list->setCurrentRow(t);
-    emit list->itemClicked(list->item(t));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(t)).center());
 }
 
 void UnitArrow(int c, TUDBtnType button, int times = 1)
