@@ -199,6 +199,50 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(QString("main window at %1: %2").arg(width).arg(cut.join("; "))));
     }
 
+    // A control marked smaller at some classes gets its text one step down
+    // there (the next smaller class's size), and the class's own size at the
+    // classes not named; 480 leaves the layout's fonts alone either way.
+    void smallerAtStepsOneDown_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("smallerAt");
+        QTest::addColumn<int>("captionPx");
+        QTest::addColumn<int>("groupPoints");
+        QTest::newRow("600 marked") << 600 << "600 800" << 10 << 7;
+        QTest::newRow("800 marked") << 800 << "600 800" << 12 << 8;
+        QTest::newRow("1024 marked") << 1024 << "1024" << 14 << 10;
+        QTest::newRow("1280 marked") << 1280 << "600 1280" << 18 << 12;
+        QTest::newRow("1024 not marked") << 1024 << "600 800" << 18 << 12;
+        QTest::newRow("1280 not marked") << 1280 << "" << 22 << 14;
+        QTest::newRow("480 marked keeps the layout") << 480 << "480" << 16 << 11;
+    }
+    void smallerAtStepsOneDown()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, smallerAt);
+        QFETCH(int, captionPx);
+        QFETCH(int, groupPoints);
+        AppWidth = width;
+        TBCPanel tile;
+        tile.setFontHeight(16);
+        QGroupBox box;
+        QFont f = box.font();
+        f.setPointSize(11);
+        box.setFont(f);
+        if (!smallerAt.isEmpty()) {
+            tile.setProperty("smallerAt", smallerAt);
+            box.setProperty("smallerAt", smallerAt);
+        }
+        SetScheme(&tile, SchemeGreen);
+        StyleGroupBox(&box);
+        QCOMPARE(tile.FontHeight(), captionPx);
+        QCOMPARE(box.font().pointSize(), groupPoints);
+        // Restyled again, as tiles are on every status line: still one step.
+        SetScheme(&tile, SchemeNormal);
+        QCOMPARE(tile.FontHeight(), captionPx);
+        AppWidth = 0;
+    }
+
     // The check itself finds each kind of fault, names the control and tells
     // what the text needs against what it has.
     void checkFindsFaults_data()
