@@ -28,6 +28,7 @@
 #include "support/CaptionFit.h"
 #include "support/TestSupport.h"
 #include "ui_TfmMain.h"
+#include "ui_TfmRelayConfig.h"
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
@@ -76,6 +77,11 @@ const QList<TWindow> &Windows()
         {"main", [](const TLook &l) { Shown(fmMain, l); }},
         {"comm", [](const TLook &l) { Shown(fmComm, l); }},
         {"macros", [](const TLook &l) { Shown(fmMacros, l); }},
+        {"macros in macro mode",
+         [](const TLook &l) {
+             MacroMode = true;
+             Shown(fmMacros, l);
+         }},
         {"keyboard",
          [](const TLook &l) {
              Touchscreen = true;
@@ -90,13 +96,27 @@ const QList<TWindow> &Windows()
         {"antennas", [](const TLook &l) { Shown(fmAntennas, l); }},
         {"radios", [](const TLook &l) { Shown(fmRadios, l); }},
         {"relay", [](const TLook &l) { Shown(fmRelayConfig, l); }},
+        // Macro mode on a segment row: the band list and the segment limits.
+        {"relay segments",
+         [](const TLook &l) {
+             MacroMode = true;
+             Shown(fmRelayConfig, [&](QWidget *w) {
+                 fmRelayConfig->ui->lbBands->setCurrentRow(14);
+                 fmRelayConfig->lbBandsClick();
+                 QVERIFY(fmRelayConfig->ui->gbSegment->isVisible());
+                 l(w);
+             });
+         }},
         {"menu", [](const TLook &l) { Shown(fmMenu, l); }},
         {"notifier", [](const TLook &l) { Modal([] { fmNotifier->Notify(LongestNotice); }, l); }},
         {"error", [](const TLook &l) { Modal([] { fmError->ShowError(LongestError); }, l); }},
         {"confirm",
          [](const TLook &l) { Modal([] { fmConfirm->Ask(LongestQuestion, "Do you wish to proceed?"); }, l); }},
         {"devices", [](const TLook &l) { Shown(fmDevices, l); }},
-        {"getdevice", [](const TLook &l) { Modal([] { fmGetDevice->Execute(4, TDevice{1, 7, 7}); }, l); }},
+        {"getdevice",
+         [](const TLook &l) {
+             Modal([] { fmGetDevice->Execute(4, TDevice{1, 7, 7}); }, l);
+         }},
         {"input",
          [](const TLook &l) {
              Touchscreen = false;
@@ -113,7 +133,7 @@ void Picture(QWidget *w, const QString &name, int width)
 {
     const QString folder = qEnvironmentVariable("TOLVENAR_CAPTION_PICTURES");
     if (!folder.isEmpty())
-        w->grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(name).arg(width)));
+        w->grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(QString(name).replace(' ', '_')).arg(width)));
 }
 } // namespace
 
@@ -193,7 +213,8 @@ private slots:
         for (int i = 0; i < relayTaps; ++i)
             emit fmMain->ui->btnRelayAddr->OnClick(fmMain->ui->btnRelayAddr);
         QCOMPARE(fmMain->ui->btnSwitchAddr->Caption(), switchCaption);
-        QCOMPARE(fmMain->ui->gbAntennas->title(), macro ? QString("Macros") : QString("Main Antennas    (Hold to set name)"));
+        QCOMPARE(fmMain->ui->gbAntennas->title(),
+                 macro ? QString("Macros") : QString("Main Antennas    (Hold to set name)"));
         QCOMPARE(fmMain->ui->RelayLedPanel->isVisible(), relayTaps > 0);
         const QStringList cut = CaptionFit::CutCaptions(fmMain);
         QVERIFY2(cut.isEmpty(), qPrintable(QString("main window at %1: %2").arg(width).arg(cut.join("; "))));
@@ -249,20 +270,34 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("says");
-        QTest::newRow("tile too narrow") << "tileNarrow" << "tileNarrow \"Universal\" needs";
-        QTest::newRow("tile caption touching its border") << "tileTouching" << "tileTouching \"Channel 1\" needs";
-        QTest::newRow("wrapped tile too low") << "tileLow" << "tileLow \"Copy Macros\" needs";
-        QTest::newRow("label into its edit") << "lblName" << "lblName \"Name:\": runs into edName";
-        QTest::newRow("label too short") << "lblShort" << "lblShort \"Lower limit:\": needs";
-        QTest::newRow("group title cut") << "gbLong" << "gbLong \"Main Antennas    (Hold to set name)\": needs";
-        QTest::newRow("group title on its tiles") << "gbLow" << "gbLow \"Antennas\": letters on rows";
-        QTest::newRow("LED too low") << "ledLow" << "ledLow \"Link\": letters on rows";
-        QTest::newRow("button too narrow") << "btnNarrow" << "btnNarrow \"Terminate\": needs";
-        QTest::newRow("tiny button caption") << "btnTiny" << "btnTiny \"Close\": font";
-        QTest::newRow("odd tile in a row") << "tileOdd" << "tileOdd: 9 px bold, border 2 unlike tileRowA";
-        QTest::newRow("odd tile in a group") << "tileOddInGroup" << "tileOddInGroup: 14 px, border 1 unlike tileGroupA in gbRows";
-        QTest::newRow("list entry too wide") << "lbWide" << "lbWide \"Three-antenna stack controller\": needs";
-        QTest::newRow("control outside its group") << "tileOutside" << "tileOutside outside gbLow";
+        QTest::newRow("tile too narrow") << "tileNarrow"
+                                         << "tileNarrow \"Universal\" needs";
+        QTest::newRow("tile caption touching its border") << "tileTouching"
+                                                          << "tileTouching \"Channel 1\" needs";
+        QTest::newRow("wrapped tile too low") << "tileLow"
+                                              << "tileLow \"Copy Macros\" needs";
+        QTest::newRow("label into its edit") << "lblName"
+                                             << "lblName \"Name:\": runs into edName";
+        QTest::newRow("label too short") << "lblShort"
+                                         << "lblShort \"Lower limit:\": needs";
+        QTest::newRow("group title cut") << "gbLong"
+                                         << "gbLong \"Main Antennas    (Hold to set name)\": needs";
+        QTest::newRow("group title on its tiles") << "gbLow"
+                                                  << "gbLow \"Antennas\": letters on rows";
+        QTest::newRow("LED too low") << "ledLow"
+                                     << "ledLow \"Link\": letters on rows";
+        QTest::newRow("button too narrow") << "btnNarrow"
+                                           << "btnNarrow \"Terminate\": needs";
+        QTest::newRow("tiny button caption") << "btnTiny"
+                                             << "btnTiny \"Close\": font";
+        QTest::newRow("odd tile in a row") << "tileOdd"
+                                           << "tileOdd: 9 px bold, border 2 unlike tileRowA";
+        QTest::newRow("odd tile in a group") << "tileOddInGroup"
+                                             << "tileOddInGroup: 14 px, border 1 unlike tileGroupA in gbRows";
+        QTest::newRow("list entry too wide") << "lbWide"
+                                             << "lbWide \"Three-antenna stack controller\": needs";
+        QTest::newRow("control outside its group") << "tileOutside"
+                                                   << "tileOutside outside gbLow";
     }
     void checkFindsFaults()
     {

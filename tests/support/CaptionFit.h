@@ -140,8 +140,8 @@ inline void Label(QStringList &cut, const QLabel *l)
     if (l->wordWrap() || text.contains('\n'))
         Tall(cut, l, text, needed.height(), cr.height());
     else
-        Rows(cut, l, QFontMetricsF(l->font()), text, LineTop(align, cr.top(), cr.height(), QFontMetricsF(l->font()).height()),
-             cr.top(), cr.bottom() + 1);
+        Rows(cut, l, QFontMetricsF(l->font()), text,
+             LineTop(align, cr.top(), cr.height(), QFontMetricsF(l->font()).height()), cr.top(), cr.bottom() + 1);
     Floor(cut, l, l->font(), text);
     // The text, with its clearance, must not run into a neighbour.
     QRect drawn = QStyle::alignedRect(l->layoutDirection(), align, needed.boundedTo(cr.size()), cr);

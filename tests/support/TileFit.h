@@ -23,9 +23,9 @@ inline bool CaptionFits(const TBCPanel *t, QString *why)
     // (TBCPanel::paintEvent), so a line that fits there is drawn on one line
     // even where it leaves no room to the border.
     const QRect drawn = t->rect().adjusted(2, 0, -2, 0);
-    const QRect needed = QFontMetrics(t->CaptionFont())
-                             .boundingRect(QRect(0, 0, drawn.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap,
-                                           t->Caption());
+    const QRect needed =
+        QFontMetrics(t->CaptionFont())
+            .boundingRect(QRect(0, 0, drawn.width(), 100000), Qt::AlignHCenter | Qt::TextWordWrap, t->Caption());
     if (t->Caption().isEmpty() || (needed.width() <= room.width() && needed.height() <= room.height()))
         return true;
     if (why)
