@@ -49,7 +49,8 @@ bool SmallerHere(const QObject *control)
     const QVariant at = control->property("smallerAt");
     if (!at.isValid())
         return false;
-    for (const QString &w : at.toString().split(' ', Qt::SkipEmptyParts))
+    const QString widths = at.toString();
+    for (QStringView w : QStringView(widths).tokenize(u' ', Qt::SkipEmptyParts))
         if (w.toInt() == AppWidth)
             return true;
     return false;
