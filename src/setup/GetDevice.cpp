@@ -37,6 +37,9 @@ void TfmGetDevice::FormCreate()
 {
     ScaleBy(ScalePercent);
     DeviceButtons = {{ui->btnNone, ui->btnSwitch, ui->btnHW8, ui->btnZN8, ui->btnJT28, ui->btnYG8}};
+    // The WF-5 tile is none of the six and keeps its design colours (the
+    // idle grey), but takes the size class's font and border like the row.
+    SetScheme(ui->btnWF5, SchemeNormal);
 }
 
 void TfmGetDevice::FormActivate()

@@ -133,6 +133,9 @@ void TfmSwitchConfig::FormCreate()
     pal.setColor(QPalette::WindowText, ToQColor(FontColour));
     setPalette(pal);
     ClearAntennaButtons();
+    // Every tile takes the size class's caption font, so the macro tiles
+    // read as one row with Save, Reload and Defaults.
+    SetSchemeAll({ui->btnCopy, ui->btnClearMacros}, SchemeNormal);
     SetSchemeAll({ui->btnSave, ui->btnReload}, SchemeWhiteBlue);
     SetScheme(ui->btnDefaults, SchemeRed);
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 namespace Global {
@@ -18,13 +19,18 @@ struct TSizeClass {
     int FontSize;
     int Rounding;
     int Border;
+    // One step down, for a caption whose box is too small for the class's
+    // font: the next smaller class's size (below 600, 10 pixels and the
+    // memo's 7 points).
+    int SmallerCaptionHeight;
+    int SmallerFontSize;
 };
 
 constexpr TSizeClass SizeClasses[] = {
-    {600, 12, false, 8, 5, 1},
-    {800, 14, true, 10, 6, 1},
-    {1024, 18, true, 12, 8, 2},
-    {1280, 22, true, 14, 12, 3},
+    {600, 12, false, 8, 5, 1, 10, 7},
+    {800, 14, true, 10, 6, 1, 12, 8},
+    {1024, 18, true, 12, 8, 2, 14, 10},
+    {1280, 22, true, 14, 12, 3, 18, 12},
 };
 
 const TSizeClass *CurrentSizeClass()
@@ -33,6 +39,21 @@ const TSizeClass *CurrentSizeClass()
         if (c.Width == AppWidth)
             return &c;
     return nullptr;
+}
+
+// Whether a control's text is set one step smaller in the current size
+// class: a layout marks a control whose box is too small for some classes'
+// font with the property "smallerAt", those widths separated by blanks.
+bool SmallerHere(const QObject *control)
+{
+    const QVariant at = control->property("smallerAt");
+    if (!at.isValid())
+        return false;
+    const QString widths = at.toString();
+    for (QStringView w : QStringView(widths).tokenize(u' ', Qt::SkipEmptyParts))
+        if (w.toInt() == AppWidth)
+            return true;
+    return false;
 }
 
 // Point size of group boxes, memos and windows by size class; 0: unchanged.
@@ -100,7 +121,7 @@ void SetScheme(TBCPanel *tile, const TGradient &scheme)
     const TSizeClass *sc = CurrentSizeClass();
     if (!sc)
         return;
-    tile->setFontHeight(sc->CaptionHeight);
+    tile->setFontHeight(SmallerHere(tile) ? sc->SmallerCaptionHeight : sc->CaptionHeight);
     tile->setFontBold(sc->Bold);
     const QFont &current = tile->font();
     // Size and weight stay the tile's own, not inherited from its window,
@@ -119,9 +140,10 @@ void SetScheme(TBCPanel *tile, const TGradient &scheme)
 
 void StyleGroupBox(QGroupBox *box)
 {
-    const int size = FontFor({8, 10, 12, 14});
-    if (!box || !size)
+    const TSizeClass *sc = CurrentSizeClass();
+    if (!box || !sc)
         return;
+    const int size = SmallerHere(box) ? sc->SmallerFontSize : sc->FontSize;
     QFont f = box->font();
     f.setPointSize(size);
     f.setBold(false);

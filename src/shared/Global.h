@@ -123,6 +123,9 @@ QString DefaultSettingsPath();
 // ScalePercent for a window size class.
 int ScaleForWidth(int appWidth);
 
+// A tile or group box whose layout carries "smallerAt" (size-class widths
+// separated by blanks) gets its text one step smaller at those classes, where
+// its box is too small for the class's font.
 void SetScheme(TBCPanel *tile, const TGradient &scheme);
 // The same scheme for a row of tiles (a control table or a list).
 template <typename Tiles> void SetSchemeAll(const Tiles &tiles, const TGradient &scheme)

@@ -119,19 +119,23 @@ private slots:
         QTest::addColumn<int>("appWidth");
         QTest::addColumn<int>("captionHeight");
         QTest::addColumn<int>("groupPoints");
-        QTest::newRow("600") << 600 << 12 << 8;
-        QTest::newRow("1024") << 1024 << 18 << 12;
-        QTest::newRow("1280") << 1280 << 22 << 14;
+        // The antenna group's long title takes the font one step smaller
+        // where the group's stated width is too small for the class's.
+        QTest::addColumn<int>("antennaGroupPoints");
+        QTest::newRow("600") << 600 << 12 << 8 << 7;
+        QTest::newRow("1024") << 1024 << 18 << 12 << 12;
+        QTest::newRow("1280") << 1280 << 22 << 14 << 14;
     }
     void tileFontsFollowSizeClass()
     {
         QFETCH(int, appWidth);
         QFETCH(int, captionHeight);
         QFETCH(int, groupPoints);
+        QFETCH(int, antennaGroupPoints);
         Start("[Main]\nAppWidth=" + QString::number(appWidth) + "\n");
         QCOMPARE(U()->btnAntenna1->FontHeight(), captionHeight);
         QCOMPARE(U()->btnRadio2->FontHeight(), captionHeight);
-        QCOMPARE(U()->gbAntennas->font().pointSize(), groupPoints);
+        QCOMPARE(U()->gbAntennas->font().pointSize(), antennaGroupPoints);
         QCOMPARE(U()->PresetPanel->font().pointSize(), groupPoints);
     }
 
