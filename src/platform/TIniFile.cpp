@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -695,8 +696,19 @@ bool TIniFile::UpdateFile()
     const bool existed = StampOfPath(FFileName, before);
     const QByteArray out = FData->Render();
     QSaveFile f(FFileName);
+    QString why;
     if (f.open(QIODevice::WriteOnly)) {
-        if (f.write(out) == out.size() && f.commit()) {
+        // A write that stops part way (a full disk) is told only by the
+        // flush, and by the system alone: commit would still put the
+        // cut-off file in place.
+        errno = 0;
+        bool whole = f.write(out) == out.size();
+        if (whole) {
+            errno = 0;
+            whole = f.flush();
+        }
+        const int cut = whole ? 0 : errno;
+        if (whole && f.commit()) {
             FDirty = false;
             FError.clear();
             // What was written is what the file holds now: the next reader
@@ -711,11 +723,13 @@ bool TIniFile::UpdateFile()
             }
             return true;
         }
+        if (cut != 0)
+            why = QString::fromLocal8Bit(std::strerror(cut));
     }
     // The kept form stays the one of the file on disk, which the failed
     // write left as it was; only this object holds the pending changes.
-    FError = f.errorString();
+    FError = why.isEmpty() ? f.errorString() : why;
     std::fprintf(stderr, "tolvenar: could not write the settings file %s: %s\n", qPrintable(FFileName),
-                 qPrintable(f.errorString()));
+                 qPrintable(FError));
     return false;
 }
