@@ -2,7 +2,9 @@
 // starting it to its first keep-alive on the simulated bus (its window is
 // shown and its link timer ticks; the first tick sends the keep-alive, at
 // most 50 ms after the event loop starts) and its peak resident memory
-// (VmHWM), beside the same start on the station's sections alone.
+// (VmHWM), beside the same start on the station's sections alone. The files
+// lie a while before the start, as a settings file does; one more is
+// written just before each start.
 //
 //   startup_settings <tolvenar executable> [megabytes] [runs]
 // Exit status 1 when a large file takes 3 s or more, or its peak memory
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -36,26 +39,39 @@ qint64 PeakKb(qint64 pid)
     return -1;
 }
 
-TRun StartOnce(const QString &exe, const QByteArray &ini, DevSim::TPtyBus &bus)
+// A folder with the program and its settings file beside it.
+class TFolder
 {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath("tolvenar");
-    QFile::copy(exe, copy);
+public:
+    TFolder(const QString &exe, const QByteArray &ini) : FIni(ini)
     {
-        QFile f(dir.filePath("tolvenar.ini"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size())
-            return {};
+        QFile::copy(exe, Exe());
+        Write();
     }
+    QString Exe() const { return FDir.filePath("tolvenar"); }
+    QString Path() const { return FDir.path(); }
+    bool Write() const
+    {
+        QFile f(FDir.filePath("tolvenar.ini"));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(FIni) == FIni.size();
+    }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FIni;
+};
+
+TRun StartOnce(const TFolder &folder, DevSim::TPtyBus &bus)
+{
     bus.ClearFrames();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setWorkingDirectory(folder.Path());
     QElapsedTimer clock;
     clock.start();
-    p.start(copy, {});
+    p.start(folder.Exe(), {});
     TRun run;
     if (!p.waitForStarted(5000))
         return run;
@@ -67,15 +83,6 @@ TRun StartOnce(const QString &exe, const QByteArray &ini, DevSim::TPtyBus &bus)
     p.kill();
     p.waitForFinished(5000);
     return run;
-}
-
-TRun Median(const QString &exe, const QByteArray &ini, DevSim::TPtyBus &bus, int runs)
-{
-    QList<TRun> all;
-    for (int i = 0; i < runs; ++i)
-        all.append(StartOnce(exe, ini, bus));
-    std::sort(all.begin(), all.end(), [](const TRun &a, const TRun &b) { return a.Ms < b.Ms; });
-    return all[all.size() / 2];
 }
 
 } // namespace
@@ -100,23 +107,40 @@ int main(int argc, char *argv[])
         const char *Name;
         QByteArray Ini;
         bool Held;
+        // Written again just before each start: its times are too recent to
+        // tell a change, so every opening compares the bytes as well.
+        bool Fresh;
     };
     const QList<TCase> cases = {
-        {"station sections only", station, false},
-        {"station after the bulk", BigSettings::WithBulk(mb << 20, true, station), true},
-        {"station before the bulk", BigSettings::WithBulk(mb << 20, false, station), true},
+        {"station sections only", station, false, false},
+        {"station after the bulk", BigSettings::WithBulk(mb << 20, true, station), true, false},
+        {"station before the bulk", BigSettings::WithBulk(mb << 20, false, station), true, false},
+        {"after the bulk, just written", BigSettings::WithBulk(mb << 20, true, station), true, true},
     };
-    std::printf("%-26s %10s %16s %12s %12s  %s\n", "settings file", "size MB", "to keep-alive ms", "peak MB",
+    QList<std::shared_ptr<TFolder>> folders;
+    for (const TCase &c : cases)
+        folders.append(std::make_shared<TFolder>(exe, c.Ini));
+    // A settings file as it lies between runs: written a while ago.
+    QTest::qWait(2500);
+    std::printf("%-30s %8s %17s %8s %12s  %s\n", "settings file", "size MB", "to keep-alive ms", "peak MB",
                 "peak / size", "target: < 3000 ms, < 4 x size");
     bool ok = true;
-    for (const TCase &c : cases) {
-        const TRun r = Median(exe, c.Ini, bus, runs);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const TCase &c = cases[i];
+        QList<TRun> all;
+        for (int r = 0; r < runs; ++r) {
+            if (c.Fresh)
+                folders[i]->Write();
+            all.append(StartOnce(*folders[i], bus));
+        }
+        std::sort(all.begin(), all.end(), [](const TRun &a, const TRun &b) { return a.Ms < b.Ms; });
+        const TRun r = all[all.size() / 2];
         const double sizeMb = double(c.Ini.size()) / (1 << 20);
         const double peakMb = double(r.PeakKb) / 1024;
         const bool held = r.Ms >= 0 && r.Ms < 3000 && peakMb < 4 * sizeMb;
         if (c.Held && !held)
             ok = false;
-        std::printf("%-26s %10.1f %16lld %12.1f %12.2f  %s\n", c.Name, sizeMb, static_cast<long long>(r.Ms), peakMb,
+        std::printf("%-30s %8.1f %17lld %8.1f %12.2f  %s\n", c.Name, sizeMb, static_cast<long long>(r.Ms), peakMb,
                     peakMb / sizeMb, c.Held ? (held ? "ok" : "FAILED") : "");
     }
     return ok ? 0 : 1;
