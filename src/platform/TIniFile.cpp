@@ -420,13 +420,15 @@ bool FileMatches(const QString &path, const TKept &kept)
     struct stat st;
     if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 || !(StampOf(st) == kept.Stamp))
         return false;
-    QByteArray piece(HashPiece, Qt::Uninitialized);
+    // One byte more than the file holds tells a file that grew meanwhile.
+    const qsizetype pieceSize = qsizetype(std::min<qint64>(HashPiece, kept.Stamp.Size + 1));
+    QByteArray piece(pieceSize, Qt::Uninitialized);
     size_t h = size_t(kept.Stamp.Size);
     qint64 total = 0;
     for (;;) {
         qint64 got = 0;
-        while (got < HashPiece) {
-            const qint64 r = f.read(piece.data() + got, HashPiece - got);
+        while (got < pieceSize) {
+            const qint64 r = f.read(piece.data() + got, pieceSize - got);
             if (r < 0)
                 return false;
             if (r == 0)
@@ -439,7 +441,7 @@ bool FileMatches(const QString &path, const TKept &kept)
         if (total > kept.Stamp.Size)
             return false;
         h = qHash(QByteArrayView(piece.constData(), got), h);
-        if (got < HashPiece)
+        if (got < pieceSize)
             break;
     }
     return total == kept.Stamp.Size && h == kept.Hash;
