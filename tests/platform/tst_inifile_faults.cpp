@@ -250,19 +250,14 @@ private slots:
         QVERIFY(program.Settings() == ini);
     }
 
-    void bigFileStarts_data()
-    {
-        QTest::addColumn<bool>("bulkFirst");
-        QTest::newRow("station after the bulk") << true;
-        QTest::newRow("station before the bulk") << false;
-    }
+    // The station's sections after 50 MB of other programs' (the order
+    // that took longest; both orders are read in tst_startup_settings).
     void bigFileStarts()
     {
-        QFETCH(bool, bulkFirst);
         TPtyBus bus;
         QVERIFY(bus.IsOpen());
         const QByteArray ini =
-            BigSettings::WithBulk(50 << 20, bulkFirst, BigSettings::StationSections(bus.SlavePath().toUtf8()));
+            BigSettings::WithBulk(50 << 20, true, BigSettings::StationSections(bus.SlavePath().toUtf8()));
         Program program(ini);
         QString why;
         QVERIFY2(program.Up(bus, why), qPrintable(why));
