@@ -1,9 +1,16 @@
 #include "platform/TIniFile.h"
 #include <QFile>
+#include <QHash>
+#include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 bool IsSectionLine(const QString &line, QString *name = nullptr)
@@ -41,14 +48,9 @@ QString OneLine(QString s)
     return s;
 }
 
-bool SameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The text of a line's bytes: UTF-8 where they are valid UTF-8, Latin-1
 // (every byte one character) where they are not, never U+FFFD.
-QString DecodeLine(QByteArray raw)
+QString DecodeLine(QByteArrayView raw)
 {
     while (raw.endsWith('\r'))
         raw.chop(1);
@@ -59,7 +61,461 @@ QString DecodeLine(QByteArray raw)
         text = QString::fromLatin1(raw);
     return text;
 }
+
+// The white space that trimming removes, as far as it lies in ASCII; other
+// white space is not ASCII, and a line that has it at an end is decoded.
+bool IsAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsAscii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+// The ends of a line without its ASCII white space; false when nothing is
+// left.
+bool AsciiTrimmed(QByteArrayView raw, qsizetype &b, qsizetype &e)
+{
+    b = 0;
+    e = raw.size();
+    while (b < e && IsAsciiSpace(raw[b]))
+        ++b;
+    while (e > b && IsAsciiSpace(raw[e - 1]))
+        --e;
+    return b < e;
+}
+
+// A section header: its name as read (trimmed). Most lines are told apart
+// by their bytes; only one that could be a header is decoded.
+bool HeaderOf(QByteArrayView raw, QString &name)
+{
+    qsizetype b, e;
+    if (!AsciiTrimmed(raw, b, e))
+        return false;
+    if (IsAscii(raw[b]) && raw[b] != '[')
+        return false;
+    if (IsAscii(raw[e - 1]) && raw[e - 1] != ']')
+        return false;
+    return IsSectionLine(DecodeLine(raw), &name);
+}
+
+// The key of a line in a section's body (never a header), folded for
+// comparing without regard to case.
+bool FoldedKeyOf(QByteArrayView raw, QString &folded)
+{
+    qsizetype b, e;
+    if (!AsciiTrimmed(raw, b, e))
+        return false;
+    if (IsAscii(raw[b])) {
+        if (raw[b] == ';' || raw[b] == '#')
+            return false;
+        const qsizetype eq = raw.indexOf('=');
+        if (eq < 0)
+            return false;
+        const QByteArrayView keyBytes = raw.first(eq);
+        // An ASCII key reads the same whichever way the line decodes.
+        if (std::all_of(keyBytes.begin(), keyBytes.end(), IsAscii)) {
+            folded = QString::fromLatin1(keyBytes).trimmed().toCaseFolded();
+            return !folded.isEmpty();
+        }
+    }
+    QString key;
+    if (!KeyOf(DecodeLine(raw), key))
+        return false;
+    folded = key.toCaseFolded();
+    return true;
+}
+
+bool IsBlank(QByteArrayView raw)
+{
+    bool plain = true;
+    for (const char c : raw) {
+        if (IsAsciiSpace(c))
+            continue;
+        if (IsAscii(c))
+            return false;
+        plain = false;
+    }
+    return plain || DecodeLine(raw).trimmed().isEmpty();
+}
+
+// A hash of a file's bytes, taken in fixed pieces so that the file can be
+// compared with it piece by piece as it is read.
+constexpr qsizetype HashPiece = 1 << 20;
+
+size_t HashBytes(QByteArrayView bytes)
+{
+    size_t h = size_t(bytes.size());
+    for (qsizetype at = 0; at < bytes.size(); at += HashPiece)
+        h = qHash(bytes.sliced(at, std::min(HashPiece, bytes.size() - at)), h);
+    return h;
+}
+
+// What tells one state of a file from another without reading it.
+struct TStamp {
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    off_t Size = 0;
+    qint64 MTimeNs = 0;
+    qint64 CTimeNs = 0;
+    bool SameFile(const TStamp &o) const { return Dev == o.Dev && Ino == o.Ino; }
+    bool operator==(const TStamp &o) const
+    {
+        return SameFile(o) && Size == o.Size && MTimeNs == o.MTimeNs && CTimeNs == o.CTimeNs;
+    }
+};
+
+TStamp StampOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+qint64 WallClockNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A file's times are stored coarsely (a clock tick; two seconds on some
+// file systems), so a change made within that time of a read can leave the
+// stamp as it was. Until a read has seen the file this much later than its
+// last change, its bytes are compared as well.
+constexpr qint64 StampGrainNs = 2000000000;
+
+int Parses = 0;
 } // namespace
+
+struct TIniFile::TData {
+    // A line: bytes of the file as read, or (Len < 0) bytes written since,
+    // Own[Pos] of its section's body.
+    struct TLine {
+        qsizetype Pos = 0;
+        qsizetype Len = 0;
+    };
+    // Index entry: hash of a folded name and the section or line it names,
+    // sorted by both, so that the first of equal names is found first.
+    struct THashed {
+        size_t Hash;
+        qsizetype At;
+        bool operator<(const THashed &o) const { return Hash != o.Hash ? Hash < o.Hash : At < o.At; }
+    };
+    // The lines of a section, taken apart the first time the section is
+    // used; sections nobody asks for stay a range of the file's bytes.
+    struct TBody {
+        TLine Header;
+        QList<TLine> Lines;
+        QList<QByteArray> Own;
+        QList<THashed> Keys;
+        bool Changed = false;
+    };
+    // Its bytes from the header line (none for the lines before the first
+    // header) up to the next header.
+    struct TSection {
+        qsizetype Begin = 0;
+        qsizetype End = 0;
+        qsizetype Body = -1;
+        bool HasHeader = false;
+    };
+
+    QByteArray Bytes;
+    QList<TSection> Sections; // [0]: the lines before the first header
+    QList<THashed> SectionIndex;
+    QList<TBody> Bodies;
+    // Line end of written lines: "\r\n" when the file's lines end that way.
+    bool CrLf = false;
+    // The last line had no line feed after it; kept so while it stays last.
+    bool LastUnterminated = false;
+
+    explicit TData(const QByteArray &bytes = {});
+
+    QByteArrayView LineBytes(const TBody &body, TLine line) const
+    {
+        return line.Len >= 0 ? QByteArrayView(Bytes.constData() + line.Pos, line.Len)
+                             : QByteArrayView(body.Own[line.Pos]);
+    }
+    QByteArrayView HeaderBytes(const TSection &s) const
+    {
+        if (s.Body >= 0)
+            return LineBytes(Bodies[s.Body], Bodies[s.Body].Header);
+        const char *at = Bytes.constData() + s.Begin;
+        const void *nl = std::memchr(at, '\n', size_t(s.End - s.Begin));
+        return QByteArrayView(at, nl ? static_cast<const char *>(nl) - at : s.End - s.Begin);
+    }
+    qsizetype FindSection(const QString &folded) const;
+    TBody &BodyOf(qsizetype section);
+    qsizetype FindKey(const TBody &body, const QString &folded) const;
+    TLine NewLine(TBody &body, const QString &text, TLine replacing = {0, 0});
+    qsizetype AppendSection(const QString &name);
+    QByteArray Render() const;
+};
+
+TIniFile::TData::TData(const QByteArray &bytes) : Bytes(bytes)
+{
+    Sections.append(TSection{});
+    const char *const data = Bytes.constData();
+    const qsizetype n = Bytes.size();
+    QString name;
+    for (qsizetype pos = 0; pos < n;) {
+        const void *nl = std::memchr(data + pos, '\n', size_t(n - pos));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data : n;
+        const QByteArrayView line(data + pos, end - pos);
+        if (pos == 0)
+            CrLf = line.endsWith('\r');
+        if (HeaderOf(line, name)) {
+            Sections.last().End = pos;
+            SectionIndex.append({qHash(name.toCaseFolded()), Sections.size()});
+            Sections.append(TSection{pos, pos, -1, true});
+        }
+        if (!nl)
+            LastUnterminated = true;
+        pos = end + 1;
+    }
+    Sections.last().End = n;
+    std::sort(SectionIndex.begin(), SectionIndex.end());
+}
+
+qsizetype TIniFile::TData::FindSection(const QString &folded) const
+{
+    const size_t h = qHash(folded);
+    QString name;
+    for (auto it = std::lower_bound(SectionIndex.begin(), SectionIndex.end(), THashed{h, 0});
+         it != SectionIndex.end() && it->Hash == h; ++it)
+        if (HeaderOf(HeaderBytes(Sections[it->At]), name) && name.toCaseFolded() == folded)
+            return it->At;
+    return -1;
+}
+
+TIniFile::TData::TBody &TIniFile::TData::BodyOf(qsizetype section)
+{
+    if (Sections[section].Body >= 0)
+        return Bodies[Sections[section].Body];
+    const TSection &s = Sections[section];
+    TBody body;
+    QString folded;
+    const char *const data = Bytes.constData();
+    for (qsizetype pos = s.Begin; pos < s.End;) {
+        const void *nl = std::memchr(data + pos, '\n', size_t(s.End - pos));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - data : s.End;
+        const TLine line{pos, end - pos};
+        if (pos == s.Begin && s.HasHeader) {
+            body.Header = line;
+        } else {
+            if (FoldedKeyOf(LineBytes(body, line), folded))
+                body.Keys.append({qHash(folded), body.Lines.size()});
+            body.Lines.append(line);
+        }
+        pos = end + 1;
+    }
+    std::sort(body.Keys.begin(), body.Keys.end());
+    Sections[section].Body = Bodies.size();
+    Bodies.append(std::move(body));
+    return Bodies.last();
+}
+
+qsizetype TIniFile::TData::FindKey(const TBody &body, const QString &folded) const
+{
+    const size_t h = qHash(folded);
+    QString key;
+    for (auto it = std::lower_bound(body.Keys.begin(), body.Keys.end(), THashed{h, 0});
+         it != body.Keys.end() && it->Hash == h; ++it)
+        if (FoldedKeyOf(LineBytes(body, body.Lines[it->At]), key) && key == folded)
+            return it->At;
+    return -1;
+}
+
+TIniFile::TData::TLine TIniFile::TData::NewLine(TBody &body, const QString &text, TLine replacing)
+{
+    QByteArray raw = text.toUtf8();
+    if (CrLf)
+        raw += '\r';
+    body.Changed = true;
+    // A line written again reuses its place, so that a long run of writes
+    // does not pile up old values.
+    if (replacing.Len < 0) {
+        body.Own[replacing.Pos] = raw;
+        return replacing;
+    }
+    body.Own.append(raw);
+    return {body.Own.size() - 1, -1};
+}
+
+qsizetype TIniFile::TData::AppendSection(const QString &name)
+{
+    TBody body;
+    body.Header = NewLine(body, "[" + name + "]");
+    const qsizetype at = Sections.size();
+    Sections.append(TSection{0, 0, Bodies.size(), true});
+    Bodies.append(std::move(body));
+    const THashed entry{qHash(name.toCaseFolded()), at};
+    SectionIndex.insert(std::upper_bound(SectionIndex.begin(), SectionIndex.end(), entry) - SectionIndex.begin(),
+                        entry);
+    LastUnterminated = false;
+    return at;
+}
+
+QByteArray TIniFile::TData::Render() const
+{
+    QByteArray out;
+    out.reserve(Bytes.size() + 1024);
+    for (const TSection &s : Sections) {
+        if (s.Body < 0 || !Bodies[s.Body].Changed) {
+            if (s.Begin < s.End) {
+                out.append(Bytes.constData() + s.Begin, s.End - s.Begin);
+                if (!out.endsWith('\n'))
+                    out += '\n';
+            }
+            continue;
+        }
+        const TBody &body = Bodies[s.Body];
+        if (s.HasHeader) {
+            out += LineBytes(body, body.Header);
+            out += '\n';
+        }
+        for (const TLine &l : body.Lines) {
+            out += LineBytes(body, l);
+            out += '\n';
+        }
+    }
+    if (LastUnterminated && !out.isEmpty())
+        out.chop(1);
+    return out;
+}
+
+namespace {
+// The forms of the files read lately, by identity of the file (so every
+// path that leads to it shares one), with what they were read from.
+struct TKept {
+    TStamp Stamp;
+    size_t Hash = 0;
+    // When the bytes were last seen to match, on the clock file times use.
+    qint64 SeenNs = 0;
+    std::shared_ptr<TIniFile::TData> Data;
+    bool Settled() const { return SeenNs - StampGrainNs > std::max(Stamp.MTimeNs, Stamp.CTimeNs); }
+};
+// A few: the program has one file; tests and tools go from file to file.
+constexpr qsizetype KeptFiles = 4;
+QList<TKept> Kept;
+
+void Keep(TKept kept)
+{
+    Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(kept.Stamp); });
+    Kept.prepend(std::move(kept));
+    while (Kept.size() > KeptFiles)
+        Kept.removeLast();
+}
+
+bool StampOfPath(const QString &path, struct stat &st)
+{
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Whether the file still holds the bytes of the hash, read piece by piece.
+bool FileMatches(const QString &path, const TKept &kept)
+{
+    QFile f(path);
+    struct stat st;
+    if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 || !(StampOf(st) == kept.Stamp))
+        return false;
+    // One byte more than the file holds tells a file that grew meanwhile.
+    const qsizetype pieceSize = qsizetype(std::min<qint64>(HashPiece, kept.Stamp.Size + 1));
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    size_t h = size_t(kept.Stamp.Size);
+    qint64 total = 0;
+    for (;;) {
+        qint64 got = 0;
+        while (got < pieceSize) {
+            const qint64 r = f.read(piece.data() + got, pieceSize - got);
+            if (r < 0)
+                return false;
+            if (r == 0)
+                break;
+            got += r;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > kept.Stamp.Size)
+            return false;
+        h = qHash(QByteArrayView(piece.constData(), got), h);
+        if (got < pieceSize)
+            break;
+    }
+    return total == kept.Stamp.Size && h == kept.Hash;
+}
+
+std::shared_ptr<TIniFile::TData> Load(const QString &path)
+{
+    const qint64 now = WallClockNs();
+    struct stat st;
+    if (!StampOfPath(path, st) || S_ISDIR(st.st_mode))
+        return std::make_shared<TIniFile::TData>();
+    if (S_ISREG(st.st_mode)) {
+        const TStamp stamp = StampOf(st);
+        for (TKept &k : Kept)
+            if (k.Stamp == stamp) {
+                if (!k.Settled()) {
+                    if (!FileMatches(path, k))
+                        break;
+                    k.SeenNs = now;
+                }
+                return k.Data;
+            }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::make_shared<TIniFile::TData>();
+    const bool regular = ::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode);
+    const QByteArray bytes = f.readAll();
+    ++Parses;
+    auto data = std::make_shared<TIniFile::TData>(bytes);
+    // A pipe or a device gives other bytes at each read: never kept.
+    if (regular)
+        Keep({StampOf(st), HashBytes(bytes), now, data});
+    return data;
+}
+} // namespace
+
+int TIniFile::ParseCount()
+{
+    return Parses;
+}
+
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName))
+{
+}
+
+TIniFile::~TIniFile()
+{
+    UpdateFile();
+}
+
+void TIniFile::Own()
+{
+    if (!FOwnData) {
+        FData = std::make_shared<TData>(*FData);
+        FOwnData = true;
+    }
+}
+
+bool TIniFile::RawValue(const QString &section, const QString &key, QString &value) const
+{
+    const qsizetype s = FData->FindSection(section.toCaseFolded());
+    if (s < 0)
+        return false;
+    // Taking a section apart changes nothing that can be read: it may be
+    // done in the form shared with other readers, who gain from it.
+    const TData::TBody &body = FData->BodyOf(s);
+    const qsizetype k = FData->FindKey(body, key.toCaseFolded());
+    if (k < 0)
+        return false;
+    const QString line = DecodeLine(FData->LineBytes(body, body.Lines[k]));
+    value = line.mid(line.indexOf('=') + 1);
+    return true;
+}
 
 bool ParseWholeNumber(const QString &text, long long &value, TWholeNumberRange range)
 {
@@ -122,70 +578,6 @@ bool ParseWholeNumber(const QString &text, long long &value, TWholeNumberRange r
     return true;
 }
 
-TIniFile::TIniFile(const QString &fileName) : FFileName(fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = f.readAll();
-    QList<QByteArray> pieces = bytes.split('\n');
-    // A final line feed leaves one empty piece behind; it is not a line.
-    if (pieces.last().isEmpty())
-        pieces.removeLast();
-    else
-        FLastUnterminated = true;
-    FLines.reserve(pieces.size());
-    for (const QByteArray &raw : pieces)
-        FLines.append({raw, DecodeLine(raw)});
-    FCrLf = !FLines.isEmpty() && FLines.first().Raw.endsWith('\r');
-}
-
-TIniFile::TLine TIniFile::MakeLine(const QString &text) const
-{
-    QByteArray raw = text.toUtf8();
-    if (FCrLf)
-        raw += '\r';
-    return {raw, text};
-}
-
-TIniFile::~TIniFile()
-{
-    UpdateFile();
-}
-
-int TIniFile::FindSection(const QString &section) const
-{
-    QString name;
-    for (int i = 0; i < FLines.size(); ++i)
-        if (IsSectionLine(FLines[i].Text, &name) && SameName(name, section))
-            return i;
-    return -1;
-}
-
-int TIniFile::FindKey(int sectionLine, const QString &key) const
-{
-    QString k;
-    for (int i = sectionLine + 1; i < FLines.size(); ++i) {
-        if (IsSectionLine(FLines[i].Text))
-            break;
-        if (KeyOf(FLines[i].Text, k) && SameName(k, key))
-            return i;
-    }
-    return -1;
-}
-
-bool TIniFile::RawValue(const QString &section, const QString &key, QString &value) const
-{
-    const int s = FindSection(section);
-    if (s < 0)
-        return false;
-    const int k = FindKey(s, key);
-    if (k < 0)
-        return false;
-    const QString &line = FLines[k].Text;
-    value = line.mid(line.indexOf('=') + 1);
-    return true;
-}
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
@@ -225,39 +617,52 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         std::fprintf(stderr, "tolvenar: the settings key \"%s\" cannot be stored; nothing written\n", qPrintable(k));
         return;
     }
-    const QString line = k + "=" + OneLine(value);
-    int s = FindSection(sec);
+    const QString v = OneLine(value);
+    const QString line = k + "=" + v;
+    const QString foldedKey = k.toCaseFolded();
+    qsizetype s = FData->FindSection(sec.toCaseFolded());
     if (s < 0) {
-        FLines.append(MakeLine("[" + sec + "]"));
-        FLines.append(MakeLine(line));
-        FLastUnterminated = false;
+        Own();
+        s = FData->AppendSection(sec);
+        TData::TBody &body = FData->Bodies[FData->Sections[s].Body];
+        body.Keys.append({qHash(foldedKey), 0});
+        body.Lines.append(FData->NewLine(body, line));
         FDirty = true;
         return;
     }
-    const int at = FindKey(s, k);
-    if (at >= 0) {
-        // The same value under a key spelt in another case, or on a line with
-        // surplus carriage returns, is the same setting: the line stays.
-        const QString &text = FLines[at].Text;
-        if (text.mid(text.indexOf('=') + 1) != OneLine(value)) {
-            FLines[at] = MakeLine(line);
-            if (at == FLines.size() - 1)
-                FLastUnterminated = false;
-            FDirty = true;
+    const bool lastSection = s == FData->Sections.size() - 1;
+    qsizetype at;
+    {
+        const TData::TBody &body = FData->BodyOf(s);
+        at = FData->FindKey(body, foldedKey);
+        if (at >= 0) {
+            // The same value under a key spelt in another case, or on a line
+            // with surplus carriage returns, is the same setting: the line
+            // stays.
+            const QString text = DecodeLine(FData->LineBytes(body, body.Lines[at]));
+            if (text.mid(text.indexOf('=') + 1) == v)
+                return;
         }
+    }
+    Own();
+    TData::TBody &body = FData->Bodies[FData->Sections[s].Body];
+    if (at >= 0) {
+        body.Lines[at] = FData->NewLine(body, line, body.Lines[at]);
+        if (lastSection && at == body.Lines.size() - 1)
+            FData->LastUnterminated = false;
+        FDirty = true;
         return;
     }
     // After the section's last key, before any blank lines that separate it
-    // from the next section.
-    int end = s + 1;
-    while (end < FLines.size() && !IsSectionLine(FLines[end].Text))
-        ++end;
-    int insert = end;
-    while (insert > s + 1 && FLines[insert - 1].Text.trimmed().isEmpty())
+    // from the next section. Only blank lines move, and they hold no key.
+    qsizetype insert = body.Lines.size();
+    while (insert > 0 && IsBlank(FData->LineBytes(body, body.Lines[insert - 1])))
         --insert;
-    if (insert == FLines.size())
-        FLastUnterminated = false;
-    FLines.insert(insert, MakeLine(line));
+    if (lastSection && insert == body.Lines.size())
+        FData->LastUnterminated = false;
+    body.Lines.insert(insert, FData->NewLine(body, line));
+    const TData::THashed entry{qHash(foldedKey), insert};
+    body.Keys.insert(std::upper_bound(body.Keys.begin(), body.Keys.end(), entry) - body.Keys.begin(), entry);
     FDirty = true;
 }
 
@@ -273,7 +678,7 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 
 bool TIniFile::SectionExists(const QString &section) const
 {
-    return FindSection(section) >= 0;
+    return FData->FindSection(section.toCaseFolded()) >= 0;
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
@@ -288,23 +693,45 @@ bool TIniFile::UpdateFile()
         FError.clear();
         return true;
     }
+    const qint64 started = WallClockNs();
+    struct stat before;
+    const bool existed = StampOfPath(FFileName, before);
+    const QByteArray out = FData->Render();
     QSaveFile f(FFileName);
+    QString why;
     if (f.open(QIODevice::WriteOnly)) {
-        QByteArray out;
-        for (const TLine &l : FLines) {
-            out += l.Raw;
-            out += '\n';
+        // A write that stops part way (a full disk) is told only by the
+        // flush, and by the system alone: commit would still put the
+        // cut-off file in place.
+        errno = 0;
+        bool whole = f.write(out) == out.size();
+        if (whole) {
+            errno = 0;
+            whole = f.flush();
         }
-        if (FLastUnterminated && !out.isEmpty())
-            out.chop(1);
-        if (f.write(out) == out.size() && f.commit()) {
+        const int cut = whole ? 0 : errno;
+        if (whole && f.commit()) {
             FDirty = false;
             FError.clear();
+            // What was written is what the file holds now: the next reader
+            // takes it as it is, without parsing the file again. The file
+            // that was replaced is gone from this path.
+            if (existed)
+                Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(StampOf(before)); });
+            struct stat after;
+            if (StampOfPath(FFileName, after) && S_ISREG(after.st_mode)) {
+                Keep({StampOf(after), HashBytes(out), started, FData});
+                FOwnData = false;
+            }
             return true;
         }
+        if (cut != 0)
+            why = QString::fromLocal8Bit(std::strerror(cut));
     }
-    FError = f.errorString();
+    // The kept form stays the one of the file on disk, which the failed
+    // write left as it was; only this object holds the pending changes.
+    FError = why.isEmpty() ? f.errorString() : why;
     std::fprintf(stderr, "tolvenar: could not write the settings file %s: %s\n", qPrintable(FFileName),
-                 qPrintable(f.errorString()));
+                 qPrintable(FError));
     return false;
 }

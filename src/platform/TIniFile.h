@@ -1,16 +1,24 @@
 #pragma once
 #include <QByteArray>
-#include <QList>
 #include <QString>
+#include <memory>
 
 // The settings file: INI sections of key=value lines.
 //
-// Construct one around each operation: it reads the whole file (nothing if
-// it does not exist yet), serves reads and writes, and writes the file back
-// when it goes out of scope (or at UpdateFile) if anything changed. Section
-// and key names compare without regard to case. Lines it does not own
-// (comments, blank lines, foreign keys) and the order of sections and keys
-// are kept; new sections and keys are appended.
+// Construct one around each operation: it serves reads and writes from the
+// file as it is on disk (nothing if it does not exist yet), and writes the
+// file back when it goes out of scope (or at UpdateFile) if anything changed.
+// Section and key names compare without regard to case. Lines it does not
+// own (comments, blank lines, foreign keys) and the order of sections and
+// keys are kept byte for byte; new sections and keys are appended.
+//
+// The file is read and taken apart once and the result kept for the
+// process: a settings file may carry megabytes of other programs' sections,
+// and every window opens it. Each construction looks at the file (its
+// identity, size and times, and its bytes while the times are too recent
+// to tell a change) and parses it again only when it has changed. A write
+// that reached the disk becomes the kept form; a failed one never does, so
+// a later reader sees what the file holds.
 //
 // The file is replaced as a whole through a temporary file, so a failed write
 // leaves the previous file untouched; the failure is reported on standard
@@ -52,27 +60,24 @@ public:
     QString ErrorString() const { return FError; }
     QString FileName() const { return FFileName; }
 
-private:
-    int FindSection(const QString &section) const;          // line index of the header, -1
-    int FindKey(int sectionLine, const QString &key) const; // line index of the key, -1
-    bool RawValue(const QString &section, const QString &key, QString &value) const;
+    // How many times a settings file was read from disk and taken apart in
+    // this process.
+    static int ParseCount();
 
-    // One line of the file: its bytes as found (without the line feed) and
-    // its text as read (decoded, trailing carriage returns dropped).
-    struct TLine {
-        QByteArray Raw;
-        QString Text;
-    };
-    TLine MakeLine(const QString &text) const;
+    // The file taken apart (defined with the reading code).
+    struct TData;
+
+private:
+    bool RawValue(const QString &section, const QString &key, QString &value) const;
+    // Makes the form this object changes its own, apart from the kept one.
+    void Own();
 
     QString FFileName;
-    QList<TLine> FLines;
+    // The file as read, shared with the kept form until this object writes.
+    std::shared_ptr<TData> FData;
+    bool FOwnData = false;
     bool FDirty = false;
     QString FError;
-    // Line end of written lines: "\r\n" when the file's lines end that way.
-    bool FCrLf = false;
-    // The last line had no line feed after it; kept so while it stays last.
-    bool FLastUnterminated = false;
 };
 
 // Whole-number reading shared by the settings file and the input checks:

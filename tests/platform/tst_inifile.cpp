@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 class TestIniFile : public QObject
@@ -325,6 +327,212 @@ private slots:
             ini.WriteString("main", "TOP", value);
         }
         QCOMPARE(Get(), file);
+    }
+
+    // Where the same section or key stands twice, the first one counts, for
+    // reading and for writing; non-ASCII names and white space that is not
+    // ASCII around a header or key are read as any other.
+    void whichLineCounts_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QByteArray twice("[Main]\nTop=1\nTop=9\n[Names]\nRadio1=x\n[main]\nTop=2\nLeft=3\n");
+        QTest::newRow("first section") << twice << "MAIN"
+                                       << "top"
+                                       << "1";
+        QTest::newRow("key only in a later section of the name") << twice << "Main"
+                                                                 << "Left"
+                                                                 << "none";
+        QTest::newRow("utf-8 names, other case") << QByteArray("[\xc3\x84rger]\n\xc3\x84ntenne=1\n") << "\u00e4RGER"
+                                                 << "\u00e4NTENNE"
+                                                 << "1";
+        QTest::newRow("latin-1 names") << QByteArray("[\xc4rger]\n\xc4ntenne=2\n") << "\u00e4rger"
+                                       << "\u00c4ntenne"
+                                       << "2";
+        QTest::newRow("no-break spaces around a utf-8 header")
+            << QByteArray("\xc2\xa0[Main]\xc2\xa0\nTop=3\n") << "Main"
+            << "Top"
+            << "3";
+        QTest::newRow("no-break space before a latin-1 header")
+            << QByteArray("\xa0[Main]\nTop=4\n") << "Main"
+            << "Top"
+            << "4";
+        QTest::newRow("no-break space before a key") << QByteArray("[Main]\n\xc2\xa0Top =5\n") << "Main"
+                                                     << "Top"
+                                                     << "5";
+        QTest::newRow("byte-order mark keeps the first header from counting")
+            << QByteArray("\xef\xbb\xbf[Main]\nTop=6\n") << "Main"
+            << "Top"
+            << "none";
+        QTest::newRow("a header in a comment") << QByteArray("; [Main]\nTop=7\n[Main]\nTop=8\n") << "Main"
+                                               << "Top"
+                                               << "8";
+    }
+    void whichLineCounts()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        Put(file);
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString(section, key, "none"), expected);
+    }
+
+    void writeGoesToTheFirstOfTwoSections()
+    {
+        Put("[Main]\nTop=1\n\n[Main]\nTop=2\n");
+        {
+            TIniFile ini(path);
+            ini.WriteInteger("Main", "Left", 3);
+            ini.WriteInteger("Main", "Top", 4);
+        }
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=4\nLeft=3\n\n[Main]\nTop=2\n"));
+    }
+
+    // However many objects open an unchanged file, it is parsed once.
+    void unchangedFileParsedOnce()
+    {
+        Put("[Main]\nTop=5\n[Names]\nRadio1=One\n");
+        const int before = TIniFile::ParseCount();
+        for (int i = 0; i < 5; ++i) {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 0), 5);
+            QCOMPARE(ini.ReadString("Names", "Radio1", ""), QString("One"));
+        }
+        QCOMPARE(TIniFile::ParseCount() - before, 1);
+    }
+
+    // One file by any path is one file: one parse, and a write through one
+    // path is what every other path reads.
+    void onePathOrAnother()
+    {
+        Put("[Main]\nTop=5\n");
+        const QString link = dir.filePath("link.ini");
+        QFile::remove(link);
+        QVERIFY(QFile::link(path, link));
+        const QStringList paths = {path, dir.path() + "/./station.ini", dir.path() + "//station.ini", link,
+                                   QDir(QDir::currentPath()).relativeFilePath(path)};
+        int before = TIniFile::ParseCount();
+        for (const QString &p : paths) {
+            TIniFile ini(p);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 0), 5);
+        }
+        QCOMPARE(TIniFile::ParseCount() - before, 1);
+        {
+            TIniFile ini(link);
+            ini.WriteInteger("Main", "Top", 6);
+        }
+        QVERIFY(QFileInfo(link).isSymLink());
+        before = TIniFile::ParseCount();
+        for (const QString &p : paths) {
+            TIniFile ini(p);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 0), 6);
+        }
+        QCOMPARE(TIniFile::ParseCount() - before, 0);
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=6\n"));
+        QFile::remove(link);
+    }
+
+    // What an object writes is kept as written: the next reader needs no
+    // parse, and a change not yet written is nobody else's.
+    void writtenFormIsKept()
+    {
+        Put("; notes\n[Main]\nTop=5\n[Comm]\nUsbPort=/dev/ttyUSB0\n");
+        const int before = TIniFile::ParseCount();
+        TIniFile writer(path);
+        writer.WriteInteger("Main", "Top", 7);
+        writer.WriteString("Names", "Radio1", "One");
+        {
+            TIniFile other(path);
+            QCOMPARE(other.ReadInteger("Main", "Top", 0), 5);
+            QVERIFY(!other.SectionExists("Names"));
+        }
+        QVERIFY(writer.UpdateFile());
+        {
+            TIniFile other(path);
+            QCOMPARE(other.ReadInteger("Main", "Top", 0), 7);
+            QCOMPARE(other.ReadString("Names", "Radio1", ""), QString("One"));
+            QCOMPARE(other.ReadString("Comm", "UsbPort", ""), QString("/dev/ttyUSB0"));
+        }
+        QCOMPARE(TIniFile::ParseCount() - before, 1);
+        QCOMPARE(Get(), QByteArray("; notes\n[Main]\nTop=7\n[Comm]\nUsbPort=/dev/ttyUSB0\n[Names]\nRadio1=One\n"));
+    }
+
+    // Changes by others are seen at the next opening, even those that keep
+    // the file's size and come faster than its times can tell: rewritten in
+    // place, or replaced by another file with the time of the old one.
+    void changesByOthersSeen_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("rewritten in place") << false;
+        QTest::newRow("replaced, time set back") << true;
+    }
+    void changesByOthersSeen()
+    {
+        QFETCH(bool, replace);
+        const QString other = dir.filePath("other.ini");
+        Put("[Main]\nTop=10\n");
+        for (int i = 11; i < 111; ++i) {
+            {
+                TIniFile ini(path);
+                QCOMPARE(ini.ReadInteger("Main", "Top", 0), i - 1);
+            }
+            const QByteArray next = "[Main]\nTop=" + QByteArray::number(i) + "\n";
+            if (!replace) {
+                Put(next);
+                continue;
+            }
+            struct stat old;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &old), 0);
+            {
+                QFile f(other);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(next);
+            }
+            const struct timespec times[2] = {old.st_atim, old.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        }
+    }
+
+    // Bytes changed while the file's times stay as they were (through a
+    // shared mapping, whose later writes the times do not show; a file
+    // system with coarse times does the same): the bytes tell the change.
+    void sameStampOtherBytesSeen()
+    {
+        Put("[Main]\nTop=1\n");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        uchar *bytes = f.map(0, f.size());
+        QVERIFY(bytes);
+        const int at = int(QByteArray("[Main]\nTop=").size());
+        bytes[at] = '1'; // the page written once: the times are taken now
+        auto stamp = [this]() {
+            struct stat st;
+            ::stat(QFile::encodeName(path).constData(), &st);
+            return QList<qint64>{qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                                 qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+        };
+        int before = TIniFile::ParseCount();
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 0), 1);
+        }
+        QCOMPARE(TIniFile::ParseCount() - before, 1);
+        const QList<qint64> was = stamp();
+        bytes[at] = '2';
+        if (stamp() != was)
+            QSKIP("this file system shows every write through a mapping in the file's times");
+        before = TIniFile::ParseCount();
+        for (int i = 0; i < 3; ++i) {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 0), 2);
+        }
+        QCOMPARE(TIniFile::ParseCount() - before, 1);
+        f.unmap(bytes);
     }
 
     // A write that cannot happen leaves the old file whole and says so.

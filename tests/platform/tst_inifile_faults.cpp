@@ -1,0 +1,396 @@
+// The settings file under faults: bytes that are no settings file, a file
+// of 50 MB, a folder that cannot be written, a writer killed at any moment.
+// Whatever happens the file is the old or the new one, and the program
+// comes up with it: the real executable, from a folder of its own with the
+// file beside it, seen up by its keep-alives on the simulated bus.
+#include "devsim/PtyBus.h"
+#include "platform/TIniFile.h"
+#include "support/BigSettings.h"
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace DevSim;
+
+namespace {
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// This process's view of the file system with the folder read-only, as
+// it is for root too (a mount namespace of its own).
+bool ReadOnlyView(const char *folder)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(folder, folder, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// Whether a child process can have that view here.
+bool CanMakeReadOnlyView(const QString &folder)
+{
+    const QByteArray f = QFile::encodeName(folder);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(ReadOnlyView(f.constData()) && ::access((f + "/.").constData(), W_OK) != 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program from a folder of its own with its settings file beside it.
+class Program
+{
+public:
+    explicit Program(const QByteArray &ini, bool readOnlyFolder = false)
+    {
+        FExe = FDir.path() + "/tolvenar";
+        FIni = FDir.path() + "/tolvenar.ini";
+        if (!QFile::copy(TOLVENAR_EXE, FExe) || !WriteFile(FIni, ini))
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        FProc.setProcessEnvironment(env);
+        FProc.setWorkingDirectory(FDir.path());
+        if (readOnlyFolder) {
+            ::chmod(QFile::encodeName(FDir.path()).constData(), 0555);
+            // Root writes into any folder whatever its mode: the program
+            // gets a view of the file system where its folder is read-only.
+            if (::geteuid() == 0) {
+                const QByteArray folder = QFile::encodeName(FDir.path());
+                FProc.setChildProcessModifier([folder]() {
+                    if (!ReadOnlyView(folder.constData()))
+                        ::_exit(127);
+                });
+            }
+        }
+        FProc.start(FExe, {});
+        FStarted = FProc.waitForStarted(5000);
+    }
+    ~Program()
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.kill();
+            FProc.waitForFinished(5000);
+        }
+        ::chmod(QFile::encodeName(FDir.path()).constData(), 0700);
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // Up: its window shown and its link timer ticking, which sends the
+    // keep-alive from its first tick.
+    bool Up(TPtyBus &bus, QString &why)
+    {
+        if (!FStarted) {
+            why = "did not start: " + FProc.errorString();
+            return false;
+        }
+        const bool linked = bus.WaitForFrames("[LINK]", 1, 60000);
+        if (linked && FProc.state() == QProcess::Running)
+            return true;
+        why = QString("keep-alives: %1, running: %2, stderr: %3")
+                  .arg(bus.FramesStartingWith("[LINK]").size())
+                  .arg(FProc.state() == QProcess::Running)
+                  .arg(QString::fromLocal8Bit(FProc.readAllStandardError().right(2000)));
+        return false;
+    }
+    QByteArray Settings() const { return ReadFile(FIni); }
+    QStringList Folder() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+private:
+    QTemporaryDir FDir;
+    QString FExe;
+    QString FIni;
+    QProcess FProc;
+    bool FStarted = false;
+};
+
+// The two contents the writer alternates between: the same lines, the
+// station's values short in one and long in the other, beside lines it never
+// writes (a comment, bytes that are not UTF-8, a foreign program's bulk).
+QByteArray Alternate(bool first, const QByteArray &port)
+{
+    const QByteArray value = first ? "a" : "b-with-a-longer-value";
+    QByteArray s = "; shared with the logbook\n[Station]\nMarker=" + value.left(1) + "\n";
+    for (int k = 1; k <= 40; ++k)
+        s += "Key-" + QByteArray::number(k) + "=" + value + QByteArray::number(k) + "\n";
+    s += "[Comm]\nUsbPort=" + port + "\n[Names]\nRadio1=Br\xe4u\r\n";
+    return BigSettings::WithBulk(256 << 10, false, s);
+}
+
+// The writer of the kill trials, a child of this process: it turns the
+// file into the other of the two contents, again and again, through the
+// settings layer, and tells the pipe after every write.
+[[noreturn]] void RunWriter(const QString &path, int tell)
+{
+    QElapsedTimer life;
+    life.start();
+    // Never outlives its test for long, whatever happens to the test.
+    while (life.elapsed() < 20000) {
+        TIniFile ini(path);
+        const bool wasFirst = ini.ReadString("Station", "Marker", "") == "a";
+        const QByteArray value = wasFirst ? "b-with-a-longer-value" : "a";
+        ini.WriteString("Station", "Marker", QString::fromLatin1(value.left(1)));
+        for (int k = 1; k <= 40; ++k)
+            ini.WriteString("Station", "Key-" + QString::number(k), QString::fromLatin1(value) + QString::number(k));
+        if (!ini.UpdateFile() || ::write(tell, "w", 1) != 1)
+            ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+// A writer started, to be killed.
+class Writer
+{
+public:
+    explicit Writer(const QString &path)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(fds[0]);
+            RunWriter(path, fds[1]);
+        }
+        ::close(fds[1]);
+        FTold = fds[0];
+    }
+    ~Writer()
+    {
+        Kill();
+        if (FTold >= 0)
+            ::close(FTold);
+    }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    bool Started() const { return FPid > 0; }
+    // Waits until it has finished this many writes in all; false when it
+    // stopped before.
+    bool WaitForWrites(int count)
+    {
+        char buf[64];
+        while (FWrites < count) {
+            const ssize_t n = ::read(FTold, buf, sizeof buf);
+            if (n <= 0)
+                return false;
+            FWrites += int(n);
+        }
+        return true;
+    }
+    // Kills it at once; the writes it finished in all.
+    int Kill()
+    {
+        if (FPid > 0) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+            FPid = -1;
+            char buf[64];
+            ssize_t n;
+            while ((n = ::read(FTold, buf, sizeof buf)) > 0)
+                FWrites += int(n);
+        }
+        return FWrites;
+    }
+
+private:
+    pid_t FPid = -1;
+    int FTold = -1;
+    int FWrites = 0;
+};
+
+} // namespace
+
+class TestIniFileFaults : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void garbageStarts_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("garbage, then the port") << BigSettings::Garbage(256 << 10, 1) << QByteArray();
+        QTest::newRow("the port, then garbage") << QByteArray() << BigSettings::Garbage(256 << 10, 2);
+        QTest::newRow("8 MB of garbage around the port")
+            << BigSettings::Garbage(4 << 20, 3) << BigSettings::Garbage(4 << 20, 4);
+    }
+    void garbageStarts()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray ini = before + "\n[Comm]\nUsbPort=" + bus.SlavePath().toUtf8() + "\n" + after;
+        Program program(ini);
+        QString why;
+        QVERIFY2(program.Up(bus, why), qPrintable(why));
+        QVERIFY(program.Settings() == ini);
+    }
+
+    // The station's sections after 50 MB of other programs' (the order
+    // that took longest; both orders are read in tst_startup_settings).
+    void bigFileStarts()
+    {
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray ini =
+            BigSettings::WithBulk(50 << 20, true, BigSettings::StationSections(bus.SlavePath().toUtf8()));
+        Program program(ini);
+        QString why;
+        QVERIFY2(program.Up(bus, why), qPrintable(why));
+        QVERIFY(program.Settings() == ini);
+    }
+
+    // Start-up writes nothing, so a folder it may not write is no obstacle.
+    void readOnlyFolderStarts()
+    {
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray ini = BigSettings::StationSections(bus.SlavePath().toUtf8());
+        if (::geteuid() == 0 && !CanMakeReadOnlyView(dir.path()))
+            QSKIP("running as root, and no mount namespace here to make a folder read-only for root");
+        Program program(ini, true);
+        QString why;
+        QVERIFY2(program.Up(bus, why), qPrintable(why));
+        QVERIFY(program.Settings() == ini);
+        QCOMPARE(program.Folder(), QStringList({"tolvenar", "tolvenar.ini"}));
+    }
+
+    // A settings path in a "folder" that is a plain file: nothing can be
+    // read or written there, whoever runs the program.
+    void folderThatIsAFile()
+    {
+        const QString plain = dir.filePath("plain");
+        QVERIFY(WriteFile(plain, "not a folder\n"));
+        const QString path = plain + "/tolvenar.ini";
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 50);
+            ini.WriteInteger("Main", "Top", 9);
+            QVERIFY(!ini.UpdateFile());
+            QVERIFY(!ini.ErrorString().isEmpty());
+            QCOMPARE(ini.FileName(), path);
+        }
+        TIniFile again(path);
+        QVERIFY(!again.ValueExists("Main", "Top"));
+        QCOMPARE(ReadFile(plain), QByteArray("not a folder\n"));
+    }
+
+    // A write that fails half way (the disk full, here the file size limit,
+    // which binds root too) leaves the file as it was, and what later
+    // readers get is what the file holds, not what was meant to be written.
+    void failedWriteIsNotServedLater()
+    {
+        const QString path = dir.filePath("full.ini");
+        const QByteArray old = BigSettings::StationSections();
+        QVERIFY(WriteFile(path, old));
+        {
+            TIniFile first(path);
+            QCOMPARE(first.ReadString("Names", "Radio3", ""), QString(BigSettings::StationRadio3));
+        }
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool failed;
+        QString error;
+        auto writer = std::make_unique<TIniFile>(path);
+        writer->WriteString("Names", "Radio3", "Flex 6600");
+        failed = !writer->UpdateFile();
+        error = writer->ErrorString();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(failed);
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QVERIFY(ReadFile(path) == old);
+        const int parses = TIniFile::ParseCount();
+        {
+            TIniFile later(path);
+            QCOMPARE(later.ReadString("Names", "Radio3", ""), QString(BigSettings::StationRadio3));
+        }
+        QCOMPARE(TIniFile::ParseCount() - parses, 0);
+        // The object whose write failed still holds it, and can try again.
+        QCOMPARE(writer->ReadString("Names", "Radio3", ""), QString("Flex 6600"));
+        QVERIFY(writer->UpdateFile());
+        writer.reset();
+        TIniFile later(path);
+        QCOMPARE(later.ReadString("Names", "Radio3", ""), QString("Flex 6600"));
+        QVERIFY(ReadFile(path).contains("Radio3=Flex 6600\n"));
+    }
+
+    // A writer killed at random moments of its writing: the file is always
+    // one of the two whole contents, and the program starts on it.
+    void killedWriterLeavesOldOrNew()
+    {
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        // In memory where the machine has it: a kill cuts a write the same
+        // way there, and a hundred trials do not wait for the disk.
+        QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/tst_inifile_faults-XXXXXX" : QString());
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath("tolvenar.ini");
+        const QByteArray first = Alternate(true, bus.SlavePath().toUtf8());
+        const QByteArray second = Alternate(false, bus.SlavePath().toUtf8());
+        QVERIFY(WriteFile(path, first));
+
+        QRandomGenerator rng(1215);
+        int seenFirst = 0, seenSecond = 0, writes = 0;
+        for (int trial = 0; trial < 100; ++trial) {
+            Writer writer(path);
+            QVERIFY(writer.Started());
+            // Some trials end it before its first write is through, most
+            // after a few, each at a moment inside a write.
+            QVERIFY(writer.WaitForWrites(int(rng.bounded(4))));
+            ::usleep(useconds_t(rng.bounded(3000)));
+            writes += writer.Kill();
+            const QByteArray now = ReadFile(path);
+            QVERIFY2(now == first || now == second,
+                     qPrintable(QString("trial %1: %2 bytes, neither content").arg(trial).arg(now.size())));
+            (now == first ? seenFirst : seenSecond) += 1;
+        }
+        QVERIFY2(writes >= 100, qPrintable(QString::number(writes)));
+        QVERIFY2(seenFirst > 0 && seenSecond > 0, qPrintable(QString("%1 %2").arg(seenFirst).arg(seenSecond)));
+        // A write cut off between its temporary file taking a name and
+        // replacing the file can leave that file behind; never another.
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : left)
+            QVERIFY2(name == "tolvenar.ini" || name.startsWith("tolvenar.ini."), qPrintable(name));
+        if (left.size() > 1)
+            qInfo("%lld temporary files left by killed writes", static_cast<long long>(left.size() - 1));
+
+        for (const QByteArray &survivor : {first, second}) {
+            bus.ClearFrames();
+            Program program(survivor);
+            QString why;
+            QVERIFY2(program.Up(bus, why), qPrintable(why));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFileFaults)
+#include "tst_inifile_faults.moc"
