@@ -49,6 +49,7 @@ private slots:
                          QString("round %1: no keep-alive on the new pty\n%2").arg(round).arg(program.ErrorOutput())));
             const qint64 after = bus->FramesStartingWith("[LINK]").first().AtMs - back;
             QVERIFY2(after <= 3500, qPrintable(QString("round %1: %2 ms").arg(round).arg(after)));
+            qInfo("round %d: keep-alive on the new pty %lld ms after the path named it", round, after);
             QCOMPARE(bus->LineBaud(), baud);
             // The link goes on: the next keep-alive follows one period later.
             QVERIFY(bus->WaitForFrames("[LINK]", 2, 46 * 50 + 1500));
