@@ -215,7 +215,7 @@ void TPtyBus::StartFlood(const QByteArray &line, int count, int perSecond)
     if (!FFloodTimer) {
         FFloodTimer = new QTimer(this);
         FFloodTimer->setTimerType(Qt::PreciseTimer);
-        FFloodTimer->setInterval(2);
+        FFloodTimer->setInterval(4);
         connect(FFloodTimer, &QTimer::timeout, this, [this]() { FloodStep(); });
     }
     FFloodTimer->start();
