@@ -271,6 +271,31 @@ private slots:
         link.Comm->Timer1Timer();
         QVERIFY(!link.Comm->Serial()->Active());
     }
+
+    void portChosenRightAfterALossStaysOpen()
+    {
+        // The hang-up is seen while the events of one pass are handled, and
+        // the port is closed from a later one; the operator's choice of
+        // another port can come in between. That close belongs to the lost
+        // line and must leave the new port open.
+        PtyLink link;
+        TPtyBus other;
+        link.Comm->PortLister = [&]() { return QStringList{other.SlavePath()}; };
+        link.Comm->Timer1Timer(); // the list now holds "Disable" and the other pty
+        QVERIFY(link.Comm->Serial()->Active());
+        link.Bus.Vanish();
+        // One pass: the hang-up is noticed, its close is still to come.
+        QCoreApplication::processEvents();
+        link.Comm->ui->ComListBox->setCurrentRow(1);
+        link.Comm->ComListBoxClick();
+        QVERIFY(link.Comm->Serial()->Active());
+        QCOMPARE(link.Comm->Serial()->Device, other.SlavePath());
+        QTest::qWait(300);
+        QVERIFY(link.Comm->Serial()->Active());
+        // And it carries the requests.
+        link.Comm->SendCommand(0x21, 0x03, QByteArray(1, '\0'), 0);
+        QVERIFY(other.WaitForFrames("[R21T03H00]", 1, 2000));
+    }
 };
 
 QTEST_MAIN(TestLinkPty)
