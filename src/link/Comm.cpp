@@ -77,6 +77,7 @@ void TfmComm::AttachPort(TSerialPort *port)
     FSerial = port;
     FSerial->setParent(this);
     connect(FSerial, &TSerialPort::OnRxData, this, &TfmComm::SerialRxData);
+    connect(FSerial, &TSerialPort::OnLost, this, &TfmComm::SerialLost);
 }
 
 void TfmComm::SetSerialPort(TSerialPort *port)
@@ -86,6 +87,7 @@ void TfmComm::SetSerialPort(TSerialPort *port)
         FSerial->Close();
         FSerial->deleteLater();
     }
+    ForgetChosenPort();
     AttachPort(port);
 }
 
@@ -114,23 +116,27 @@ void TfmComm::FormCreate()
         ui->lblPort->setText("Using " + usbPort);
         SetLinkState(lsConnecting);
         LinkTimeout = LinkTimeoutTicks;
+        ChosenPort = usbPort;
     }
     Timer1.start();
 }
 
-bool TfmComm::OpenPort(const QString &device)
+bool TfmComm::OpenPort(const QString &device, bool quiet)
 {
     FSerial->Device = device;
     FSerial->BaudRate = Legacy ? 9600 : 57600;
     if (FSerial->Open())
         return true;
-    std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
-                 qPrintable(FSerial->ErrorString()));
+    if (!quiet)
+        std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
+                     qPrintable(FSerial->ErrorString()));
     return false;
 }
 
 void TfmComm::ComListBoxClick()
 {
+    // The operator's choice, whatever it is, ends the wait for a lost port.
+    ForgetChosenPort();
     SetLinkState(lsDisconnected);
     FSerial->Close();
     QElapsedTimer closing;
@@ -148,6 +154,7 @@ void TfmComm::ComListBoxClick()
             ui->lblPort->setText("Using " + port);
             SetLinkState(lsConnecting);
             LinkTimeout = LinkTimeoutTicks;
+            ChosenPort = port;
         } else {
             port.clear();
         }
@@ -172,8 +179,56 @@ void TfmComm::FormCloseQuery(bool &canClose)
 
 void TfmComm::CloseLink()
 {
+    ForgetChosenPort();
     FSerial->Close();
     Timer1.stop();
+}
+
+// ---------------------------------------------------------------------------
+// A port that comes back
+
+void TfmComm::ForgetChosenPort()
+{
+    ChosenPort.clear();
+    PortLost = false;
+    ReopenCountdown = 0;
+}
+
+void TfmComm::SerialLost()
+{
+    // Only the port the station was told to use is waited for; the serial
+    // layer closed it, nobody chose to.
+    if (ChosenPort.isEmpty() || FSerial->Active() || FSerial->Device != ChosenPort)
+        return;
+    if (!PortLost)
+        std::fprintf(stderr, "tolvenar: trying %s again every second\n", qPrintable(ChosenPort));
+    PortLost = true;
+    ReopenCountdown = ReopenTicks;
+}
+
+void TfmComm::TryReopen()
+{
+    if (!PortLost)
+        return;
+    if (FSerial->Active()) {
+        PortLost = false;
+        return;
+    }
+    if (--ReopenCountdown > 0)
+        return;
+    ReopenCountdown = ReopenTicks;
+    // The device is missing most of the time this runs; that is no news.
+    if (!OpenPort(ChosenPort, true))
+        return;
+    PortLost = false;
+    std::fprintf(stderr, "tolvenar: serial port %s is back\n", qPrintable(ChosenPort));
+    // On as after the operator's choice of the same port; the settings
+    // already name it. The keep-alive goes out on this tick, as after start,
+    // so the bus hears from the station at once.
+    ui->lblPort->setText("Using " + ChosenPort);
+    SetLinkState(lsConnecting);
+    LinkTimeout = LinkTimeoutTicks;
+    KeepAliveCountdown = 0;
 }
 
 void TfmComm::udUpDownClick(TUpDown *, TUDBtnType button)
@@ -218,6 +273,8 @@ void TfmComm::Timer1Timer()
 
     if (AckWait > 0)
         --AckWait;
+
+    TryReopen();
 
     if (LinkTimeout > 0)
         --LinkTimeout;

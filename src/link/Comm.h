@@ -79,6 +79,8 @@ public:
     static constexpr int MaxTries = 4;
     static constexpr int KeepAliveReload = 45; // a keep-alive every 46 ticks
     static constexpr int LinkTimeoutTicks = 300;
+    // A port whose device went away is tried again every 20 ticks (1 s).
+    static constexpr int ReopenTicks = 20;
     // Longer lines without a carriage return are garbage; they are dropped
     // up to the next carriage return so the line cannot grow without bound.
     static constexpr int MaxLineLength = 4096;
@@ -102,13 +104,23 @@ public:
     std::int32_t LinkTimeout = 0;
     TNetPacket LinkPacket;
     bool Legacy = false;
+    // The port opened at creation or by the operator's choice; empty while
+    // none is.
+    QString ChosenPort;
+    // ChosenPort is closed because its device went away, and is tried again
+    // when ReopenCountdown runs out.
+    bool PortLost = false;
+    std::int32_t ReopenCountdown = 0;
 
     QTimer Timer1;
 
 private:
     void ConnectHandlers();
     void AttachPort(TSerialPort *port);
-    bool OpenPort(const QString &device);
+    bool OpenPort(const QString &device, bool quiet = false);
+    void SerialLost();
+    void TryReopen();
+    void ForgetChosenPort();
     // False only when a write to the open port failed (it is closed then).
     bool WriteFrame(const QByteArray &frame);
     void WaitForReply();

@@ -7,7 +7,9 @@
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -143,7 +145,20 @@ public:
     {
         if (FPort.isOpen())
             FPort.close();
+        // A close still pending for a line lost before belongs to that
+        // line, not to this one.
+        ++FOpenCount;
+        FClosePending = false;
         FError.clear();
+        // A device that is not there is known from one look at its path;
+        // QSerialPort would first make and remove a lock file for it. The
+        // link tries a lost device again every second, all evening.
+        struct stat st {
+        };
+        if (::stat(QFile::encodeName(Device).constData(), &st) != 0 && errno == ENOENT) {
+            FError = QString::fromLocal8Bit(std::strerror(ENOENT));
+            return false;
+        }
         FPort.setPortName(Device);
         FPort.setBaudRate(BaudRate);
         FPort.setDataBits(QSerialPort::Data8);
@@ -263,9 +278,12 @@ private:
         FClosePending = true;
         QMetaObject::invokeMethod(
             this,
-            [this]() {
+            [this, opened = FOpenCount]() {
+                if (!FClosePending || opened != FOpenCount)
+                    return; // opened again meanwhile (the operator chose a port)
                 FClosePending = false;
                 Close();
+                emit OnLost();
             },
             Qt::QueuedConnection);
     }
@@ -274,6 +292,7 @@ private:
     QString FError;
     bool FClosePending = false;
     bool FRxPosted = false;
+    int FOpenCount = 0;
 };
 
 } // namespace

@@ -35,6 +35,9 @@ signals:
     // Raised in the GUI thread whenever bytes wait, each time from an event
     // of its own, so a handler that runs a nested event loop sees it again.
     void OnRxData();
+    // Raised once the port has closed itself because the device went away
+    // (the line was hung up: unplugged, or the far end of a pty closed).
+    void OnLost();
 };
 
 // The serial devices of the machine, without opening any of them, in the

@@ -2,7 +2,6 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "ui_TfmNotifier.h"
-#include <QEventLoop>
 
 namespace {
 constexpr TColor WindowColour = 0xA0E0A0;
@@ -34,17 +33,17 @@ void TfmNotifier::FormCreate()
 
 void TfmNotifier::Notify(const QString &message)
 {
-    ui->Label1->setText(message);
+    if (ui->Label1->text() != message)
+        ui->Label1->setText(message);
     CloseCountdown = TicksBeforeClose;
+    // Started again, so the seventh tick comes 1.75 s after this call even
+    // when the notice is already shown.
     Timer1.start();
     if (isVisible()) {
-        // A notice asked for while one is shown (from a packet handler inside
-        // the first one's loop, say) restarts the one window's countdown.
-        // This call waits for that window to close; it opens no second modal
-        // loop that could outlive the first.
-        QEventLoop wait;
-        connect(this, &QDialog::finished, &wait, &QEventLoop::quit);
-        wait.exec();
+        // Asked for again while shown (a device repeating its reply, read
+        // inside the notice's own loop): the one window takes the new text
+        // and its countdown starts again, and the first call's loop waits
+        // for it. Waiting here as well would nest one more loop per reply.
         return;
     }
     ShowModal();

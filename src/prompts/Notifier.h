@@ -17,6 +17,8 @@ public:
     ~TfmNotifier() override;
 
     // Shows the message and returns once the notice has closed itself.
+    // While the notice is shown, it takes the new message, starts its
+    // countdown again and returns at once.
     void Notify(const QString &message);
 
     void FormCreate() override;

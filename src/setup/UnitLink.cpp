@@ -103,8 +103,14 @@ void FillMacroNames(QListWidget *list, int page)
 
 void Log(QPlainTextEdit *memo, const QString &line)
 {
-    if (memo)
-        memo->appendPlainText(line);
+    if (!memo)
+        return;
+    // A unit that repeats its reply all evening must not fill the memory:
+    // the memo drops its oldest line beyond the limit. The limit also turns
+    // the document's undo stack off, which would otherwise keep every line.
+    if (memo->maximumBlockCount() != LogLines)
+        memo->setMaximumBlockCount(LogLines);
+    memo->appendPlainText(line);
 }
 
 } // namespace UnitLink

@@ -83,7 +83,9 @@ int SelectedNumber(const QListWidget *list);
 // for an empty name, and selects its first entry (without signals).
 void FillMacroNames(QListWidget *list, int page);
 
-// Appends one line to a dialog's log memo.
+// The lines a dialog's log keeps: the last ones.
+constexpr int LogLines = 500;
+// Appends one line to a dialog's log memo, which keeps its last LogLines.
 void Log(QPlainTextEdit *memo, const QString &line);
 
 } // namespace UnitLink

@@ -1,6 +1,10 @@
 #include "devsim/PtyBus.h"
 #include "devsim/SimDevices.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -200,6 +204,40 @@ void TPtyBus::Vanish()
     FOut.clear();
 }
 
+void TPtyBus::StartFlood(const QByteArray &line, int count, int perSecond)
+{
+    FFloodLine = line + '\r';
+    FFloodCount = count;
+    FFloodSent = 0;
+    FFloodRate = perSecond;
+    FFloodStart = Now();
+    FFloodEndedAt = -1;
+    if (!FFloodTimer) {
+        FFloodTimer = new QTimer(this);
+        FFloodTimer->setTimerType(Qt::PreciseTimer);
+        FFloodTimer->setInterval(2);
+        connect(FFloodTimer, &QTimer::timeout, this, [this]() { FloodStep(); });
+    }
+    FFloodTimer->start();
+    FloodStep();
+}
+
+void TPtyBus::FloodStep()
+{
+    // The lines due by now, counted from the start, so late timer ticks
+    // catch up instead of slowing the rate.
+    const qint64 due = qMin<qint64>(FFloodCount, (Now() - FFloodStart) * FFloodRate / 1000 + 1);
+    QByteArray batch;
+    while (FFloodSent < due) {
+        batch.append(FFloodLine);
+        ++FFloodSent;
+    }
+    if (!Flooding())
+        FFloodTimer->stop();
+    if (!batch.isEmpty())
+        Send(batch);
+}
+
 QList<TFrame> TPtyBus::FramesStartingWith(const QByteArray &prefix) const
 {
     QList<TFrame> found;
@@ -228,6 +266,8 @@ void TPtyBus::Flush()
     }
     if (FWriteNotifier)
         FWriteNotifier->setEnabled(!FOut.isEmpty());
+    if (FOut.isEmpty() && FFloodCount > 0 && !Flooding() && FFloodEndedAt < 0)
+        FFloodEndedAt = Now();
 }
 
 void TPtyBus::ReadMaster()
@@ -275,6 +315,39 @@ void TPtyBus::HandleLine(const QByteArray &line, qint64 at)
     for (TSimDevice *device : devices)
         if (device->Address() == request.Address || request.Address == 0xFA)
             device->Receive(request);
+}
+
+TPortLink::TPortLink()
+{
+    // A name of its own in a folder of its own: the serial layer locks a
+    // port by its base name, and tests run side by side.
+    static int made = 0;
+    FDir =
+        QDir::tempPath() + QStringLiteral("/tolvenar-link-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    QDir().mkpath(FDir);
+    FPath = FDir + QStringLiteral("/ttyBridge%1-%2").arg(QCoreApplication::applicationPid()).arg(made);
+}
+
+TPortLink::~TPortLink()
+{
+    Remove();
+    QDir().rmdir(FDir);
+}
+
+bool TPortLink::PointAt(const TPtyBus &bus)
+{
+    // Made beside and renamed over the old one, so the path never names
+    // nothing in between.
+    const QByteArray fresh = QFile::encodeName(FPath + ".new");
+    ::unlink(fresh.constData());
+    if (::symlink(QFile::encodeName(bus.SlavePath()).constData(), fresh.constData()) != 0)
+        return false;
+    return ::rename(fresh.constData(), QFile::encodeName(FPath).constData()) == 0;
+}
+
+void TPortLink::Remove()
+{
+    ::unlink(QFile::encodeName(FPath).constData());
 }
 
 } // namespace DevSim

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 class QSocketNotifier;
+class QTimer;
 
 // A simulated device bus on a pseudo-terminal. The program under test opens
 // SlavePath() as its serial port, exactly like a USB adapter; the bus keeps
@@ -75,6 +76,16 @@ public:
     // The device goes away: the pty is closed.
     void Vanish();
 
+    // A device that repeats itself: count copies of line (each with its
+    // carriage return) at perSecond lines a second from now on, paced by
+    // the clock, so a slow reader does not slow the flood down. Returns at
+    // once; the event loop carries it.
+    void StartFlood(const QByteArray &line, int count, int perSecond);
+    bool Flooding() const { return FFloodSent < FFloodCount; }
+    int FloodSent() const { return FFloodSent; }
+    // When the flood's last byte went into the pty (ms on Now()), -1 before.
+    qint64 FloodEndedAt() const { return FFloodEndedAt; }
+
     QList<TFrame> Frames() const { return FFrames; }
     QList<TFrame> FramesStartingWith(const QByteArray &prefix) const;
     void ClearFrames() { FFrames.clear(); }
@@ -102,6 +113,34 @@ private:
     QElapsedTimer FClock;
     QList<TFrame> FFrames;
     QList<TSimDevice *> FDevices;
+    QTimer *FFloodTimer = nullptr;
+    QByteArray FFloodLine;
+    int FFloodCount = 0;
+    int FFloodSent = 0;
+    int FFloodRate = 0;
+    qint64 FFloodStart = 0;
+    qint64 FFloodEndedAt = -1;
+    void FloodStep();
+};
+
+// A device path that is a symbolic link in a folder of its own, as udev
+// makes /dev/serial/by-id/... or a bridge its pty link. The program is told
+// this path; the link can be pointed at one bus after another, or removed.
+class TPortLink
+{
+public:
+    TPortLink();
+    ~TPortLink();
+    TPortLink(const TPortLink &) = delete;
+    TPortLink &operator=(const TPortLink &) = delete;
+    QString Path() const { return FPath; }
+    // Points the link at the bus's device, replacing the old link at once.
+    bool PointAt(const TPtyBus &bus);
+    void Remove();
+
+private:
+    QString FDir;
+    QString FPath;
 };
 
 } // namespace DevSim

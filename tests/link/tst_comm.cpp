@@ -199,6 +199,12 @@ private slots:
     void failedWriteEndsTheSend_data();
     void failedWriteEndsTheSend();
 
+    // a port whose device went away
+    void lostPortIsTriedEverySecond_data();
+    void lostPortIsTriedEverySecond();
+    void lostPortLeftAloneAfterTheOperator_data();
+    void lostPortLeftAloneAfterTheOperator();
+
     // the whole station: reports reach the main window
     void linkStateReachesTheMainWindowLed();
     void switchStatusReachesTheMainWindowLeds();
@@ -915,6 +921,134 @@ void TestComm::failedWriteEndsTheSend()
     QCOMPARE(link.Comm->AckWait, 0);
     // The state is left to the time-out.
     QCOMPARE(link.Comm->LinkState, lsConnected);
+}
+
+// ---------------------------------------------------------------------------
+// a port whose device went away
+
+namespace {
+// The serial layer closes a port whose line was hung up and says so.
+void LoseDevice(TestPort *port)
+{
+    port->Close();
+    emit port->OnLost();
+}
+} // namespace
+
+void TestComm::lostPortIsTriedEverySecond_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("baud");
+    QTest::newRow("saved port") << "[Comm]\nUsbPort=/dev/ttyUSB1\n" << 57600;
+    QTest::newRow("saved port, Legacy") << "[Comm]\nUsbPort=/dev/ttyUSB1\nLegacy=1\n" << 9600;
+}
+
+void TestComm::lostPortIsTriedEverySecond()
+{
+    QFETCH(QString, ini);
+    QFETCH(int, baud);
+    Link link(ini);
+    link.Tick(5);
+    link.Port->Feed("[LINKOK]\r");
+    link.Port->OpenSucceeds = false;
+    LoseDevice(link.Port);
+    link.Port->Opens = 0;
+    link.Port->OpenedDevice.clear();
+    link.Port->Written.clear();
+    link.Packets.clear();
+
+    // One try every 20 ticks; the device comes back before the third.
+    QList<int> triedAt, keepAliveAt;
+    int tick = 0;
+    link.Port->OnWrite = [&](const QByteArray &bytes) {
+        if (bytes == "[LINK]\r")
+            keepAliveAt.append(tick);
+    };
+    for (tick = 1; tick <= 100; ++tick) {
+        if (tick == 55)
+            link.Port->OpenSucceeds = true;
+        const int before = link.Port->Opens;
+        link.Comm->Timer1Timer();
+        if (link.Port->Opens != before)
+            triedAt.append(tick);
+        if (tick == 60) {
+            // Opened as after a choice of the same port.
+            QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB1"));
+            QCOMPARE(link.Port->OpenedBaud, baud);
+            QVERIFY(link.Port->Active());
+            QCOMPARE(link.Comm->LinkState, lsConnecting);
+            QCOMPARE(link.LinkReports().last(), 1);
+            QCOMPARE(link.Comm->LinkTimeout, 299);
+            QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+        }
+    }
+    QCOMPARE(triedAt, QList<int>({20, 40, 60}));
+    // The first keep-alive on the tick that opened it, then every 46.
+    QCOMPARE(keepAliveAt, QList<int>({60}));
+    link.Tick(46);
+    QCOMPARE(link.Port->Written.count("[LINK]\r"), 2);
+    QCOMPARE(link.Port->Opens, 3);
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
+
+    // Lost once more: the count starts afresh from the loss.
+    link.Port->OpenSucceeds = false;
+    LoseDevice(link.Port);
+    link.Port->Opens = 0;
+    link.Tick(19);
+    QCOMPARE(link.Port->Opens, 0);
+    link.Tick(1);
+    QCOMPARE(link.Port->Opens, 1);
+    link.Tick(40);
+    QCOMPARE(link.Port->Opens, 3);
+}
+
+void TestComm::lostPortLeftAloneAfterTheOperator_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("operator chose Disable after the loss") << "disable";
+    QTest::newRow("operator chose another port after the loss") << "other";
+    QTest::newRow("operator chose another port, then that one was lost") << "other lost";
+    QTest::newRow("main window closed the link") << "close link";
+    QTest::newRow("closed by a failed write, not lost") << "write";
+    QTest::newRow("saved port never opened") << "never opened";
+}
+
+void TestComm::lostPortLeftAloneAfterTheOperator()
+{
+    QFETCH(QString, how);
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB0\n", how != "never opened");
+    link.Tick();
+    if (how == "never opened") {
+        LoseDevice(link.Port);
+    } else if (how == "write") {
+        link.Port->FailWrites = true;
+        link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
+        QVERIFY(!link.Port->Active());
+    } else if (how == "close link") {
+        link.Comm->CloseLink();
+        LoseDevice(link.Port);
+    } else {
+        LoseDevice(link.Port);
+        link.Tick(5);
+        link.Comm->ui->ComListBox->setCurrentRow(how == "disable" ? 0 : 2);
+        link.Comm->ComListBoxClick();
+        if (how == "other lost") {
+            // The new choice is the port waited for now, the old one never.
+            link.Port->OpenSucceeds = false;
+            LoseDevice(link.Port);
+        }
+    }
+    const QString device = link.Port->OpenedDevice;
+    const int opens = link.Port->Opens;
+    link.Tick(100);
+    if (how == "other lost") {
+        QCOMPARE(link.Port->Opens, opens + 5);
+        QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB1"));
+    } else {
+        QCOMPARE(link.Port->Opens, opens);
+        QCOMPARE(link.Port->OpenedDevice, device);
+    }
+    QCOMPARE(link.Port->Active(), how == "other");
 }
 
 // ---------------------------------------------------------------------------

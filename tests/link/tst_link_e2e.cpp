@@ -1,12 +1,11 @@
 // The built program against the simulated device bus, seen only from
 // outside: what it writes on the line, whether it keeps running, what it
 // says on standard error and what its settings file holds.
+#include "devsim/Program.h"
 #include "devsim/PtyBus.h"
 #include "devsim/SimDevices.h"
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
-#include <unistd.h>
 
 using namespace DevSim;
 
@@ -14,81 +13,7 @@ namespace {
 
 constexpr int KeepAliveMs = 46 * 50;
 
-// One run of the program from a folder of its own, with its settings file
-// beside it.
-class Program
-{
-public:
-    explicit Program(const QString &ini)
-    {
-        FExe = FDir.path() + "/tolvenar";
-        FIni = FDir.path() + "/tolvenar.ini";
-        if (!QFile::copy(TOLVENAR_EXE, FExe))
-            return;
-        QFile f(FIni);
-        if (!f.open(QIODevice::WriteOnly))
-            return;
-        f.write(ini.toUtf8());
-        f.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        FProc.setProcessEnvironment(env);
-        FProc.setWorkingDirectory(FDir.path());
-        FProc.start(FExe, {});
-        FStarted = FProc.waitForStarted(5000);
-        FClock.start();
-    }
-    ~Program() { Stop(); }
-    Program(const Program &) = delete;
-    Program &operator=(const Program &) = delete;
-
-    bool Started() const { return FStarted; }
-    bool Running() const { return FProc.state() == QProcess::Running; }
-    qint64 SinceStart() const { return FClock.elapsed(); }
-    void Stop()
-    {
-        if (FProc.state() != QProcess::NotRunning) {
-            FProc.kill();
-            FProc.waitForFinished(5000);
-        }
-    }
-    // Everything the program has said on standard error so far.
-    QString ErrorOutput()
-    {
-        FErr += QString::fromLocal8Bit(FProc.readAllStandardError());
-        return FErr;
-    }
-    QString Settings() const
-    {
-        QFile f(FIni);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    QString Dir() const { return FDir.path(); }
-
-    // Processor time used so far, in milliseconds.
-    qint64 CpuMs() const
-    {
-        QFile stat(QString("/proc/%1/stat").arg(FProc.processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray text = stat.readAll();
-        // Fields after the command name, which is in parentheses.
-        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (f.size() < 13)
-            return -1;
-        const qint64 ticks = f[11].toLongLong() + f[12].toLongLong(); // utime, stime
-        return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
-    }
-
-private:
-    QTemporaryDir FDir;
-    QString FExe;
-    QString FIni;
-    QProcess FProc;
-    QString FErr;
-    bool FStarted = false;
-    QElapsedTimer FClock;
-};
+using Program = TProgram;
 
 QString PortIni(const TPtyBus &bus, const QString &extra = {})
 {
@@ -177,11 +102,17 @@ private slots:
 
     void survivesAVanishedDevice()
     {
+        // Named through a link that goes with the device, as a USB node goes
+        // when the adapter is pulled: the program tries the path again each
+        // second, and a pty number freed here is soon another test's.
         TPtyBus bus;
-        Program program(PortIni(bus));
+        TPortLink link;
+        QVERIFY(link.PointAt(bus));
+        Program program("[Comm]\nUsbPort=" + link.Path() + "\n");
         QVERIFY(program.Started());
         QVERIFY(bus.WaitForFrames("[LINK]", 1, 5000));
         QTest::qWait(200);
+        link.Remove();
         bus.Vanish();
         const qint64 cpuBefore = program.CpuMs();
         QTest::qWait(1500);
@@ -193,7 +124,7 @@ private slots:
         QVERIFY2(program.ErrorOutput().contains("lost"), "the lost port is reported on standard error");
         program.Stop();
         // The saved port stays for the next start.
-        QVERIFY(program.Settings().contains("UsbPort=" + bus.SlavePath()));
+        QVERIFY(program.Settings().contains("UsbPort=" + link.Path()));
     }
 
     void savedPortMissing()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QtTest>
 
 using namespace PollFixture;
@@ -215,6 +216,46 @@ private slots:
         QCOMPARE(ticksAfterSecond, 7);
         QCOMPARE(textDuringSecond, QString("second"));
         QCOMPARE(modalWindows, 1);
+        QVERIFY(!fmNotifier->isVisible());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void noticeAskedForWhileShownReturnsAtOnce()
+    {
+        // A unit repeating its reply asks for the notice again and again
+        // while it is shown: each call updates the one window and returns,
+        // so nothing nests per call.
+        int returnedWhileShown = 0;
+        int deepestLoop = 0;
+        int countdown = -1;
+        bool timerRunning = false;
+        QString text;
+        AnswerNextModal([&](QWidget *) {
+            fmNotifier->Timer1.stop();
+            for (int i = 0; i < 10000; ++i) {
+                fmNotifier->Timer1Timer();
+                QTimer::singleShot(0,
+                                   [&]() { deepestLoop = qMax(deepestLoop, QThread::currentThread()->loopLevel()); });
+                fmNotifier->Notify(i % 2 ? "odd" : "even");
+                if (!fmNotifier->isVisible())
+                    break; // a call that waited for the window to close
+                ++returnedWhileShown;
+            }
+            countdown = fmNotifier->Countdown();
+            timerRunning = fmNotifier->Timer1.isActive();
+            text = fmNotifier->ui->Label1->text();
+            QCoreApplication::processEvents();
+            fmNotifier->Timer1.stop();
+            for (int i = 0; i < 7; ++i)
+                fmNotifier->Timer1Timer();
+        });
+        fmNotifier->Notify("first");
+        QCOMPARE(returnedWhileShown, 10000);
+        QCOMPARE(countdown, 6);
+        QVERIFY(timerRunning);
+        QCOMPARE(text, QString("odd"));
+        // The notice's own loop, inside the test's: no loop per call.
+        QVERIFY2(deepestLoop <= 2, qPrintable(QString::number(deepestLoop)));
         QVERIFY(!fmNotifier->isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

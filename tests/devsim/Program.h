@@ -1,0 +1,99 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+// One run of the built program from a folder of its own, with its settings
+// file beside it, on the offscreen platform; seen only from outside. The
+// test executable must define TOLVENAR_EXE (the build does).
+namespace DevSim {
+
+class TProgram
+{
+public:
+    explicit TProgram(const QString &ini)
+    {
+        FExe = FDir.path() + "/tolvenar";
+        FIni = FDir.path() + "/tolvenar.ini";
+        if (!QFile::copy(TOLVENAR_EXE, FExe))
+            return;
+        QFile f(FIni);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(ini.toUtf8());
+        f.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        FProc.setProcessEnvironment(env);
+        FProc.setWorkingDirectory(FDir.path());
+        FProc.start(FExe, {});
+        FStarted = FProc.waitForStarted(5000);
+        FClock.start();
+    }
+    ~TProgram() { Stop(); }
+    TProgram(const TProgram &) = delete;
+    TProgram &operator=(const TProgram &) = delete;
+
+    bool Started() const { return FStarted; }
+    bool Running() const { return FProc.state() == QProcess::Running; }
+    qint64 SinceStart() const { return FClock.elapsed(); }
+    void Stop()
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.kill();
+            FProc.waitForFinished(5000);
+        }
+    }
+    // Everything the program has said on standard error so far.
+    QString ErrorOutput()
+    {
+        FErr += QString::fromLocal8Bit(FProc.readAllStandardError());
+        return FErr;
+    }
+    QString Settings() const
+    {
+        QFile f(FIni);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString Dir() const { return FDir.path(); }
+
+    // Processor time used so far, in milliseconds.
+    qint64 CpuMs() const
+    {
+        QFile stat(QString("/proc/%1/stat").arg(FProc.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // Fields after the command name, which is in parentheses.
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            return -1;
+        const qint64 ticks = f[11].toLongLong() + f[12].toLongLong(); // utime, stime
+        return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
+
+    // Resident memory now, in kB (VmRSS); -1 when it cannot be read.
+    qint64 RssKb() const
+    {
+        QFile status(QString("/proc/%1/status").arg(FProc.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+
+private:
+    QTemporaryDir FDir;
+    QString FExe;
+    QString FIni;
+    QProcess FProc;
+    QString FErr;
+    bool FStarted = false;
+    QElapsedTimer FClock;
+};
+
+} // namespace DevSim
