@@ -315,7 +315,6 @@ class Soak:
         while self.offered_at is not None and self.now() < deadline and self.proc.poll() is None:
             self.pump(0.01)
         if self.offered_at is not None:
-            self.errors.append("no keep-alive within 10 s of the port's return at %.1f s" % self.offered_at)
             self.returns.append(float("inf"))
             self.offered_at = None
             # The run goes on; everything after this is on a dead link.
@@ -328,9 +327,11 @@ class Soak:
             self.errors.append("no keep-alive at all")
         if self.max_gap > KEEPALIVE_GAP_LIMIT:
             self.errors.append("keep-alives paused for %.2f s (limit %.1f s)" % (self.max_gap, KEEPALIVE_GAP_LIMIT))
-        for r in self.returns:
-            if r > RETURN_LIMIT:
-                self.errors.append("keep-alives resumed %.2f s after the port came back (limit %.1f s)" % (r, RETURN_LIMIT))
+        late = [r for r in self.returns if r > RETURN_LIMIT]
+        if late:
+            self.errors.append("%d of %d returns of the port without a keep-alive within %.1f s (slowest: %s)"
+                               % (len(late), len(self.returns), RETURN_LIMIT,
+                                  "none within 10 s" if max(late) == float("inf") else "%.2f s" % max(late)))
         sent = missed = 0
         first_missed = None
         self.missed_in = {}
