@@ -44,15 +44,17 @@ private slots:
         Program program(PortIni(bus));
         QVERIFY(program.Started());
         const qint64 startedAt = bus.Now() - program.SinceStart();
-        QVERIFY2(bus.WaitForFrames("[LINK]", 7, 7 * KeepAliveMs + 4000), qPrintable(program.ErrorOutput()));
+        QVERIFY2(bus.WaitForFrames("[LINK]", 8, 8 * KeepAliveMs + 4000), qPrintable(program.ErrorOutput()));
         const QList<TFrame> keepAlives = bus.FramesStartingWith("[LINK]");
         // The first tick sends it: before one period has passed, start of the
         // program included (a first keep-alive after 46 ticks could not be).
         const qint64 first = keepAlives[0].AtMs - startedAt;
         QVERIFY2(first < KeepAliveMs, qPrintable(QString("first keep-alive %1 ms after start").arg(first)));
         // Over six periods a tick more or less is 300 ms, well beyond what a
-        // loaded machine adds to the two ends (the timer does not drift).
-        const qint64 span = keepAlives[6].AtMs - keepAlives[0].AtMs;
+        // loaded machine adds to the two ends (the timer does not drift). The
+        // first period is left out: it holds the first paints of the windows,
+        // which a slow build (the sanitizers') stretches by a few ticks.
+        const qint64 span = keepAlives[7].AtMs - keepAlives[1].AtMs;
         QVERIFY2(qAbs(span - 6 * KeepAliveMs) <= 180,
                  qPrintable(QString("six keep-alive periods took %1 ms").arg(span)));
         for (const TFrame &f : keepAlives)

@@ -690,6 +690,9 @@ private slots:
             CloseMenu();
         });
         QCOMPARE(modeShown, mode);
+        // The link's own keep-alive may fall in between on a slow machine;
+        // it is not the tile's.
+        before.removeIf([](const QByteArray &frame) { return frame.startsWith("[LINK]"); });
         QVERIFY2(!before.isEmpty() && before.first().startsWith(request), before.join(' ').constData());
     }
 
