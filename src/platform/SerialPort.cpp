@@ -264,8 +264,32 @@ private:
 
     void PortError(QSerialPort::SerialPortError e)
     {
-        if (e == QSerialPort::ResourceError)
+        if (e != QSerialPort::ResourceError || !FPort.isOpen())
+            return;
+        // QSerialPort also calls a read that finds nothing waiting (EAGAIN,
+        // seen under load) a resource error, and stops reading. Only a line
+        // that is really gone is given up; otherwise reading goes on, so no
+        // line is lost to a close and a reopen a second later.
+        pollfd p{int(FPort.handle()), POLLIN, 0};
+        if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
             Lost(FPort.errorString());
+            return;
+        }
+        std::fprintf(stderr, "tolvenar: serial port %s: %s; reading on\n", qPrintable(Device),
+                     qPrintable(FPort.errorString()));
+        // After QSerialPort has left the code that reported it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, opened = FOpenCount]() {
+                if (opened != FOpenCount || !FPort.isOpen() || FClosePending)
+                    return;
+                FPort.clearError();
+                for (QSocketNotifier *n : FPort.findChildren<QSocketNotifier *>())
+                    if (n->type() == QSocketNotifier::Read)
+                        n->setEnabled(true);
+                PostRxData();
+            },
+            Qt::QueuedConnection);
     }
 
     void Lost(const QString &why)

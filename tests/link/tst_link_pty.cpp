@@ -9,6 +9,8 @@
 #include "platform/TLed.h"
 #include "support/TestSupport.h"
 #include "ui_TfmComm.h"
+#include <QSerialPort>
+#include <QSocketNotifier>
 #include <QtTest>
 
 using namespace DevSim;
@@ -270,6 +272,42 @@ private slots:
         link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
         link.Comm->Timer1Timer();
         QVERIFY(!link.Comm->Serial()->Active());
+    }
+
+    void readFindingNothingKeepsReading_data()
+    {
+        QTest::addColumn<bool>("hungUp");
+        QTest::newRow("line still there") << false;
+        QTest::newRow("line hung up") << true;
+    }
+    void readFindingNothingKeepsReading()
+    {
+        // Under load a read can find nothing waiting (EAGAIN); the serial
+        // library reports that as a resource error and stops reading. It is
+        // done here the way the library does it. Only a line that is really
+        // gone may close the port; otherwise the lines go on being read.
+        QFETCH(bool, hungUp);
+        PtyLink link;
+        auto *port = link.Comm->Serial()->findChild<QSerialPort *>();
+        QVERIFY(port);
+        if (hungUp)
+            link.Bus.Vanish();
+        for (QSocketNotifier *n : port->findChildren<QSocketNotifier *>())
+            if (n->type() == QSocketNotifier::Read)
+                n->setEnabled(false);
+        emit port->errorOccurred(QSerialPort::ResourceError);
+        if (hungUp) {
+            QTRY_VERIFY_WITH_TIMEOUT(!link.Comm->Serial()->Active(), 1000);
+            return;
+        }
+        auto *sw = new TAntennaSwitch(&link.Bus, 2);
+        for (int i = 0; i < 3; ++i) {
+            sw->Selection[0] = std::uint8_t(1 << i);
+            link.Bus.SendLine(ReplyLine(24, 0, sw->Address(), 0, sw->StatusData()));
+            QTRY_COMPARE_WITH_TIMEOUT(link.WithCmd(24).size(), i + 1, 2000);
+            QCOMPARE(int(std::uint8_t(link.WithCmd(24).last().Data[0])), 1 << i);
+        }
+        QVERIFY(link.Comm->Serial()->Active());
     }
 
     void portChosenRightAfterALossStaysOpen()
