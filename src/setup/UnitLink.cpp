@@ -62,20 +62,23 @@ class TListActs : public QObject
 {
 public:
     TListActs(QListWidget *list, std::function<void()> handler)
-        : QObject(list), FList(list), FHandler(std::move(handler))
+        : QObject(list), FList(list), FViewport(list->viewport()), FHandler(std::move(handler))
     {
         connect(list, &QListWidget::itemSelectionChanged, this, [this]() {
             if (!FActing)
                 FHandler();
         });
         list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
+        FViewport->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == FList->viewport())
+        // Compared with the viewport found at the start: while the list is
+        // being destroyed its children still send events here, and the list
+        // is no longer a list to be asked for its viewport.
+        if (watched == FViewport)
             return Mouse(event);
         if (watched == FList && event->type() == QEvent::KeyPress)
             return Key(static_cast<QKeyEvent *>(event));
@@ -84,6 +87,7 @@ protected:
 
 private:
     QListWidget *FList;
+    QObject *FViewport;
     std::function<void()> FHandler;
     bool FActing = false;
 
