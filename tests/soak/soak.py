@@ -7,8 +7,9 @@ a symlink to the slave side of a pseudo-terminal; this script keeps the
 master side and plays the bus: about 240 lines a second (57600 baud, 8N1),
 status lines of every kind with 10 % garbage, long silences, a flood of the
 universal controller's "channels written" reply, a flood of the relay
-driver's "masks written" reply, and a hang-up after which a new
-pseudo-terminal is made and the symlink pointed at it.
+driver's "masks written" reply, and a hang-up: the symlink is removed and
+the pseudo-terminal closed, and after a while a new one is made and the
+symlink pointed at it.
 
 It checks that the process lives, that its resident memory stays within
 1 MB of what it held after the first cycle (the warm-up), that keep-alives
@@ -299,8 +300,12 @@ class Soak:
             self.flush()
 
     def hang_up(self, offline):
-        # The device goes away: the master is closed, the program's port
-        # hangs up. After a while a new device appears behind the same path.
+        # The device goes away: its path goes first, as a USB node does,
+        # then the master is closed and the program's port hangs up. After a
+        # while a new device appears behind the same path. A link left
+        # pointing at the freed pty would name whatever pty another program
+        # takes next under that number, and the program would open that.
+        os.unlink(self.link)
         self.pty.close()
         self.pty = None
         self.out = b""
