@@ -229,6 +229,9 @@ struct TIniFile::TData {
     bool CrLf = false;
     // The last line had no line feed after it; kept so while it stays last.
     bool LastUnterminated = false;
+    // Length of a UTF-8 byte-order mark the file starts with (a Windows
+    // editor writes one). It belongs to no line and is written back as is.
+    qsizetype Bom = 0;
 
     explicit TData(const QByteArray &bytes = {});
 
@@ -255,15 +258,17 @@ struct TIniFile::TData {
 
 TIniFile::TData::TData(const QByteArray &bytes) : Bytes(bytes)
 {
-    Sections.append(TSection{});
+    if (Bytes.startsWith("\xEF\xBB\xBF"))
+        Bom = 3;
+    Sections.append(TSection{Bom, Bom});
     const char *const data = Bytes.constData();
     const qsizetype n = Bytes.size();
     QString name;
-    for (qsizetype pos = 0; pos < n;) {
+    for (qsizetype pos = Bom; pos < n;) {
         const void *nl = std::memchr(data + pos, '\n', size_t(n - pos));
         const qsizetype end = nl ? static_cast<const char *>(nl) - data : n;
         const QByteArrayView line(data + pos, end - pos);
-        if (pos == 0)
+        if (pos == Bom)
             CrLf = line.endsWith('\r');
         if (HeaderOf(line, name)) {
             Sections.last().End = pos;
@@ -361,6 +366,7 @@ QByteArray TIniFile::TData::Render() const
 {
     QByteArray out;
     out.reserve(Bytes.size() + 1024);
+    out.append(Bytes.constData(), Bom);
     for (const TSection &s : Sections) {
         if (s.Body < 0 || !Bodies[s.Body].Changed) {
             if (s.Begin < s.End) {

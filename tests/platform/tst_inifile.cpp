@@ -191,6 +191,45 @@ private slots:
         QCOMPARE(Get(), after);
     }
 
+    // A file saved by an editor that starts it with a UTF-8 byte-order mark
+    // reads its first section like any other, and keeps the mark, once.
+    void byteOrderMarkAtTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("first section written")
+            << bom + "[Comm]\nUsbPort=/dev/ttyUSB0\n[Main]\nTop=5\n" << "Comm"
+            << "Legacy" << bom + "[Comm]\nUsbPort=/dev/ttyUSB0\nLegacy=x\n[Main]\nTop=5\n";
+        QTest::newRow("other section written")
+            << bom + "[Comm]\r\nUsbPort=/dev/ttyUSB0\r\n[Main]\r\nTop=5\r\n" << "Main"
+            << "Top" << bom + "[Comm]\r\nUsbPort=/dev/ttyUSB0\r\n[Main]\r\nTop=x\r\n";
+        QTest::newRow("comment before the first section")
+            << bom + "; notes\n[Comm]\nUsbPort=/dev/ttyUSB0\n" << "Comm"
+            << "UsbPort" << bom + "; notes\n[Comm]\nUsbPort=x\n";
+        QTest::newRow("nothing but the mark") << bom << "Main"
+                                              << "Top" << bom + "[Main]\nTop=x\n";
+    }
+    void byteOrderMarkAtTheStart()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, after);
+        Put(before);
+        {
+            TIniFile ini(path);
+            if (before.contains("UsbPort")) {
+                QCOMPARE(ini.ReadString("Comm", "UsbPort", "none"), QString("/dev/ttyUSB0"));
+                QVERIFY(ini.SectionExists("Comm"));
+            }
+            ini.WriteString(section, key, "x");
+        }
+        QCOMPARE(Get(), after);
+    }
+
     // A value that is not valid UTF-8 shows its Latin-1 characters; one
     // that is valid UTF-8 reads as UTF-8. Neither turns into U+FFFD.
     void valuesOfEitherEncodingRead_data()
@@ -362,8 +401,12 @@ private slots:
         QTest::newRow("no-break space before a key") << QByteArray("[Main]\n\xc2\xa0Top =5\n") << "Main"
                                                      << "Top"
                                                      << "5";
-        QTest::newRow("byte-order mark keeps the first header from counting")
+        QTest::newRow("byte-order mark before the first header")
             << QByteArray("\xef\xbb\xbf[Main]\nTop=6\n") << "Main"
+            << "Top"
+            << "6";
+        QTest::newRow("byte-order mark inside the file is no mark")
+            << QByteArray("[Comm]\nA=1\n\xef\xbb\xbf[Main]\nTop=6\n") << "Main"
             << "Top"
             << "none";
         QTest::newRow("a header in a comment") << QByteArray("; [Main]\nTop=7\n[Main]\nTop=8\n") << "Main"
