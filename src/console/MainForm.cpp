@@ -13,6 +13,7 @@
 #include "setup/Macros.h"
 #include "setup/Menu.h"
 #include "setup/RelayConfig.h"
+#include "setup/SettingsWrite.h"
 #include "setup/SwitchConfig.h"
 #include "setup/UniControl.h"
 #include "shared/LinkLeds.h"
@@ -258,14 +259,15 @@ void TfmMain::FormCloseQuery(bool &canClose)
 {
     if (fmComm)
         fmComm->CloseLink();
-    {
-        TIniFile ini(IniFileName);
+    // The program ends all the same; the box tells that the next start
+    // will not find the window's place and the current units.
+    StoreSettings([this](TIniFile &ini) {
         ini.WriteInteger("Main", "Left", x());
         ini.WriteInteger("Main", "Top", y());
         ini.WriteInteger("Main", "CurrentSwitch", CurrentSwitch);
         ini.WriteInteger("Main", "MonitorSwitch", MonitorSwitch);
         ini.WriteInteger("Main", "CurrentRelay", CurrentRelay);
-    }
+    });
     canClose = true;
     Closed = true;
 }

@@ -5,6 +5,7 @@
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "platform/TLed.h"
+#include "setup/SettingsWrite.h"
 #include "ui_TfmComm.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -160,8 +161,9 @@ void TfmComm::ComListBoxClick()
         }
     }
 
-    TIniFile ini(SettingsPath());
-    ini.WriteString("Comm", "UsbPort", port);
+    // The port is in use whether or not the file takes it; a failure says
+    // that the next start will not find it.
+    StoreSettings([&](TIniFile &ini) { ini.WriteString("Comm", "UsbPort", port); });
 }
 
 void TfmComm::FormShow()

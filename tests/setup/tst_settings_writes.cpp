@@ -23,6 +23,7 @@
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
 #include "ui_TfmAntennas.h"
+#include "ui_TfmComm.h"
 #include "ui_TfmDevices.h"
 #include "ui_TfmError.h"
 #include "ui_TfmGetDevice.h"
@@ -34,6 +35,7 @@
 #include "ui_TfmRelayConfig.h"
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -215,6 +217,27 @@ QList<TAct> Acts()
          []() {
              QVERIFY2(!fmRelayConfig->ui->RxMemo->toPlainText().contains("Relay configuration saved"),
                       "nothing was saved");
+         }},
+        {"main window: closed", "[Main]\nCurrentRelay=2\n", []() { fmMain->close(); },
+         []() {
+             // The program still ends.
+             QVERIFY(fmMain->Closed);
+             QVERIFY(!fmMain->isVisible());
+         }},
+        {"link window: port chosen", "[Comm]\nUsbPort=/dev/ttyUSB0\n",
+         []() {
+             fmComm->PortLister = []() { return QStringList{"/dev/ttyUSB7"}; };
+             fmComm->Timer1Timer();
+             QList<QListWidgetItem *> found = fmComm->ui->ComListBox->findItems("/dev/ttyUSB7", Qt::MatchExactly);
+             QCOMPARE(found.size(), 1);
+             fmComm->ui->ComListBox->setCurrentItem(found.first());
+             fmComm->ui->btnApply->click();
+         },
+         []() {
+             // The port chosen is in use for this evening; only the next
+             // start will not find it, and the box said so.
+             QVERIFY(fmComm->Serial()->Active());
+             QCOMPARE(fmComm->Serial()->Device, QString("/dev/ttyUSB7"));
          }},
     };
 }
