@@ -242,10 +242,15 @@ QList<TAct> Acts()
     };
 }
 
-// Shows the window an act is made in, as the operator has it in front of
-// them; the timers are stopped so that a tick is one call.
-void OpenFor(const QString &act)
+// Starts the station from the act's file on a recording port and shows the
+// window the act is made in, as the operator has it in front of them; the
+// timers are stopped so that a tick is one call.
+void StartFor(const TAct &a)
 {
+    StationHelpers::Start(a.Ini);
+    fmComm->SetSerialPort(new RecordingPort);
+    fmComm->Timer1.stop();
+    const QString act = a.Name;
     if (act.startsWith("macro"))
         fmMacros->show();
     else if (act.startsWith("radio setup"))
@@ -309,10 +314,7 @@ private slots:
     {
         QFETCH(int, act);
         const TAct a = Acts()[act];
-        StationHelpers::Start(a.Ini);
-        fmComm->SetSerialPort(new RecordingPort);
-        fmComm->Timer1.stop();
-        OpenFor(a.Name);
+        StartFor(a);
         IniFileName = FBroken;
         {
             TModalScript script;
@@ -333,10 +335,7 @@ private slots:
     {
         QFETCH(int, act);
         const TAct a = Acts()[act];
-        StationHelpers::Start(a.Ini);
-        fmComm->SetSerialPort(new RecordingPort);
-        fmComm->Timer1.stop();
-        OpenFor(a.Name);
+        StartFor(a);
         const QString before = TestSupport::ReadIni();
         {
             TModalScript script;
