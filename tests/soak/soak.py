@@ -17,7 +17,7 @@ go on and resume after the port comes back, and that no probe line is left
 unhandled (see README.md, section Soak, for what the probes show and what
 they do not). Exit status 0 when every check holds.
 
-    tests/soak/soak.py [--duration S] [--silence S] [build/tolvenar]
+    tests/soak/soak.py [--duration S] [--silence S] [--rivals] [build/tolvenar]
 """
 import argparse
 import os
@@ -74,8 +74,16 @@ def rss_kb(pid):
 
 
 class Soak:
-    def __init__(self, exe, duration, silence, seed):
+    def __init__(self, exe, duration, silence, seed, rivals=False):
         self.rng = random.Random(seed)
+        # Other programs taking and freeing pseudo-terminals beside it, as a
+        # test suite on the same machine does; none of them may ever hear
+        # from the program.
+        self.rivals = [] if rivals else None
+        self.rival_rng = random.Random(seed + 1)
+        self.next_rival = 0.0
+        self.rivals_taken = 0
+        self.rival_heard = 0
         self.duration = duration
         # One cycle of phases; the first is the warm-up.
         self.cycle = [("mix", 6), ("uni-flood", 5), ("mix", 3), ("relay-flood", 5), ("mix", 3),
@@ -285,10 +293,31 @@ class Soak:
                 self.proc.kill()
             self.proc.wait()
             log.close()
+            for pty, _ in self.rivals or []:
+                pty.close()
         self.check(alive)
         return not self.errors
 
+    def rival_tick(self):
+        if self.rivals is None:
+            return
+        t = self.now()
+        for rival in [r for r in self.rivals if r[1] <= t]:
+            self.rivals.remove(rival)
+            rival[0].close()
+        if t >= self.next_rival and len(self.rivals) < 3:
+            self.rivals.append((Pty(), t + self.rival_rng.uniform(0.2, 4.0)))
+            self.rivals_taken += 1
+            self.next_rival = t + self.rival_rng.uniform(0.05, 0.3)
+        for pty, _ in self.rivals:
+            try:
+                if os.read(pty.master, 65536):
+                    self.rival_heard += 1
+            except OSError:
+                pass
+
     def pump(self, timeout):
+        self.rival_tick()
         if self.pty is None:
             time.sleep(timeout)
             return
@@ -310,7 +339,10 @@ class Soak:
         self.pty = None
         self.out = b""
         self.partial = b""
-        time.sleep(offline)
+        until = self.now() + offline
+        while self.now() < until:
+            self.rival_tick()
+            time.sleep(0.02)
         if self.proc.poll() is not None:
             return
         self.pty = Pty()
@@ -332,6 +364,9 @@ class Soak:
             self.errors.append("no keep-alive at all")
         if self.max_gap > KEEPALIVE_GAP_LIMIT:
             self.errors.append("keep-alives paused for %.2f s (limit %.1f s)" % (self.max_gap, KEEPALIVE_GAP_LIMIT))
+        if self.rival_heard:
+            self.errors.append("%d reads of other programs' pseudo-terminals found bytes from the program"
+                               % self.rival_heard)
         late = [r for r in self.returns if r > RETURN_LIMIT]
         if late:
             self.errors.append("%d of %d returns of the port without a keep-alive within %.1f s (slowest: %s)"
@@ -391,6 +426,9 @@ class Soak:
             print("soak: resident memory after warm-up (%.0f s) %d kB, highest later %d kB, growth %+d kB"
                   % (self.warmup_end, self.rss_base, self.rss_max, self.rss_max - self.rss_base))
         print("soak: largest write backlog %d bytes" % self.max_backlog)
+        if self.rivals is not None:
+            print("soak: %d pseudo-terminals taken and freed beside it, %d reads of them found the program's bytes"
+                  % (self.rivals_taken, self.rival_heard))
         for e in self.errors:
             print("soak: FAIL: " + e)
         if self.errors:
@@ -411,8 +449,10 @@ def main():
     ap.add_argument("--silence", type=float, default=6, help="length of each silence of the bus, seconds")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    ap.add_argument("--rivals", action="store_true",
+                    help="take and free other pseudo-terminals all the time, as other programs on the machine do")
     a = ap.parse_args()
-    soak = Soak(a.exe, a.duration, a.silence, a.seed)
+    soak = Soak(a.exe, a.duration, a.silence, a.seed, a.rivals)
     try:
         ok = soak.run()
         soak.report()
