@@ -37,6 +37,9 @@ RETURN_LIMIT = 3.5  # keep-alives resume within this of the port's return
 RSS_LIMIT_KB = 1024
 PROBE_INTERVAL = 1.5  # per radio
 PROBE_GRACE = 1.5
+# The console sends a radio's selection only to a switch it has heard from
+# within this time (its presence time-out), less a margin.
+SWITCH_HEARD = 18.0 - 2.0
 BAND_NAMES = ["160", "80", "75", "60", "40", "30", "20", "17"]  # bands 1 to 8
 
 UNI_FLOOD = b"[T3BR00D1H00M]"
@@ -103,6 +106,7 @@ class Soak:
         self.probes = {r: [] for r in range(1, 5)}  # [band, sent_at, confirmed]
         self.band = {r: 0 for r in range(1, 5)}
         self.next_probe = {r: 0.0 for r in range(1, 5)}
+        self.switch_sent_at = float("-inf")  # the last status line of switch 1
         self.out = b""
         self.partial = b""
         self.max_backlog = 0
@@ -201,6 +205,7 @@ class Soak:
     def status_line(self):
         k = self.rng.randrange(4)
         if k == 0:  # switch 1: selections and conflicts of four radios
+            self.switch_sent_at = self.now()
             return reply(0x18, 0x21, bytes(self.rng.randrange(256) for _ in range(8)))
         if k == 1:  # relay driver 1: its sixteen relays
             return reply(0xC1, 0x31, bytes(self.rng.randrange(256) for _ in range(2)))
@@ -210,6 +215,14 @@ class Soak:
 
     def probe(self, t):
         """A band report bringing radio r a new band, when one is due."""
+        # After a silence longer than the switch's presence the console
+        # sends no selection to the switch until it hears from it again: a
+        # probe before that would be overtaken by the next one before its
+        # sign could show. Probes wait for a status line of the switch within
+        # its presence time, sent ahead of them in the same stream (one still
+        # queued when the port went away never went out).
+        if t - self.switch_sent_at > SWITCH_HEARD:
+            return None
         for r in range(1, 5):
             if t >= self.next_probe[r]:
                 self.next_probe[r] = t + PROBE_INTERVAL
@@ -338,6 +351,7 @@ class Soak:
         self.pty.close()
         self.pty = None
         self.out = b""
+        self.switch_sent_at = float("-inf")  # its line may not have gone out
         self.partial = b""
         until = self.now() + offline
         while self.now() < until:
