@@ -37,8 +37,12 @@ int TListBox::ItemIndex() const
 
 void TListBox::SetItemIndex(int row)
 {
+    if (row < 0 || row >= count())
+        row = -1;
+    if (row == ItemIndex())
+        return;
     const QSignalBlocker quiet(this);
-    if (row >= 0 && row < count()) {
+    if (row >= 0) {
         setCurrentRow(row);
     } else {
         clearSelection();
@@ -62,9 +66,15 @@ void TListBox::Step(TUDBtnType button)
 
 void TListBox::SetItems(const QStringList &texts, int chosen)
 {
-    const QSignalBlocker quiet(this);
-    clear();
-    addItems(texts);
+    // The same entries again keep the list as it is, scrolled where it was.
+    bool same = texts.size() == count();
+    for (int i = 0; same && i < count(); ++i)
+        same = item(i)->text() == texts[i];
+    if (!same) {
+        const QSignalBlocker quiet(this);
+        clear();
+        addItems(texts);
+    }
     SetItemIndex(chosen);
 }
 

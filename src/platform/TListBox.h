@@ -41,6 +41,7 @@ public:
     // the first. With none chosen the up arrow does nothing.
     void Step(TUDBtnType button);
     // Replaces the entries and chooses `chosen` (-1: none), without OnClick.
+    // The entries the list already holds are kept as they are.
     void SetItems(const QStringList &texts, int chosen = -1);
 
     // The row an arrow step leads to from `row` (-1: none) in a list of

@@ -325,6 +325,35 @@ private slots:
         QCOMPARE(f.List->viewport()->height(), room);
     }
 
+    // The same entries again change nothing: no refill, no scrolling, only
+    // the choice asked for.
+    void sameEntriesKeepTheList()
+    {
+        TFixture f(12, 4.5);
+        QVERIFY(QTest::qWaitForWindowExposed(f.Window.get()));
+        QStringList texts;
+        for (int i = 0; i < 12; ++i)
+            texts << f.List->item(i)->text();
+        f.List->SetItemIndex(10);
+        f.List->scrollToBottom();
+        const int scrolled = f.List->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QSignalSpy reset(f.List->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy rows(f.List, &QListWidget::currentRowChanged);
+        f.List->SetItems(texts, 10);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(rows.size(), 0);
+        QCOMPARE(f.List->verticalScrollBar()->value(), scrolled);
+        f.List->SetItems(texts, 11);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(f.List->ItemIndex(), 11);
+        texts[3] = "Another";
+        f.List->SetItems(texts, 11);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(f.List->item(3)->text(), QString("Another"));
+        QCOMPARE(f.List->ItemIndex(), 11);
+    }
+
     // An entry too long for the list is drawn elided in the room the list
     // shows, with no horizontal scroll bar.
     void longEntryElided()
