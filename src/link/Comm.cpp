@@ -9,7 +9,6 @@
 #include "ui_TfmComm.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QPushButton>
 #include <QThread>
 #include <cstdio>
@@ -63,7 +62,7 @@ TfmComm::~TfmComm() = default;
 void TfmComm::ConnectHandlers()
 {
     connect(&Timer1, &QTimer::timeout, this, &TfmComm::Timer1Timer);
-    connect(ui->ComListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { ComListBoxClick(); });
+    connect(ui->ComListBox, &TListBox::OnClick, this, [this]() { ComListBoxClick(); });
     connect(ui->btnApply, &QPushButton::clicked, this, [this]() { ComListBoxClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, [this]() {
         setModalResult(mrClose);
@@ -145,12 +144,10 @@ void TfmComm::ComListBoxClick()
     while (FSerial->Active() && closing.elapsed() < 1000)
         QCoreApplication::processEvents();
 
-    // The selection, not the current row: a Ctrl-click deselects an entry
-    // but leaves it current, and then no port is chosen.
-    QString port;
-    const QList<QListWidgetItem *> selected = ui->ComListBox->selectedItems();
-    if (!selected.isEmpty() && selected.first()->text() != DisableEntry) {
-        port = selected.first()->text();
+    QString port = ui->ComListBox->ChosenText();
+    if (port == DisableEntry)
+        port.clear();
+    if (!port.isEmpty()) {
         if (OpenPort(port)) {
             ui->lblPort->setText("Using " + port);
             SetLinkState(lsConnecting);
@@ -235,7 +232,7 @@ void TfmComm::TryReopen()
 
 void TfmComm::udUpDownClick(TUpDown *, TUDBtnType button)
 {
-    ListBoxStep(ui->ComListBox, button);
+    ui->ComListBox->Step(button);
 }
 
 void TfmComm::btnLegacyClick()
@@ -258,10 +255,8 @@ void TfmComm::RefreshPortList()
 
 void TfmComm::FillComListBox(bool withDisable)
 {
-    ui->ComListBox->clear();
-    if (withDisable)
-        ui->ComListBox->addItem(DisableEntry);
-    ui->ComListBox->addItems(PortList);
+    // Quietly: a refill is no choice of a port.
+    ui->ComListBox->SetItems(withDisable ? QStringList{DisableEntry} + PortList : PortList);
 }
 
 void TfmComm::Timer1Timer()

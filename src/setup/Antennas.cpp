@@ -5,11 +5,8 @@
 #include "platform/TIniFile.h"
 #include "prompts/Confirm.h"
 #include "setup/SettingsWrite.h"
-#include "setup/UnitLink.h"
 #include "ui_TfmAntennas.h"
-#include <QListWidget>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace {
 const QString MainSection = "Main";
@@ -32,16 +29,8 @@ TfmAntennas::~TfmAntennas() = default;
 
 void TfmAntennas::ConnectHandlers()
 {
-    // The view moving its current row by itself, as it does when it takes
-    // the focus, selects nothing and changes nothing.
-    UnitLink::WireList(ui->lbBands, [this]() {
-        if (!FSelecting)
-            lbBandsClick();
-    });
-    UnitLink::WireList(ui->lbAntennas, [this]() {
-        if (!FSelecting)
-            lbAntennasClick();
-    });
+    connect(ui->lbBands, &TListBox::OnClick, this, [this]() { lbBandsClick(); });
+    connect(ui->lbAntennas, &TListBox::OnClick, this, [this]() { lbAntennasClick(); });
     connect(ui->udBand, &TUpDown::OnClick, this, &TfmAntennas::udBandClick);
     connect(ui->udAntenna, &TUpDown::OnClick, this, &TfmAntennas::udAntennaClick);
     connect(ui->btnLoad, &TBCPanel::OnClick, this, [this]() { btnLoadTileClick(); });
@@ -72,14 +61,10 @@ void TfmAntennas::FormShow()
 {
     if (fmMain)
         CentreOver(fmMain);
-    {
-        const QScopedValueRollback guard(FSelecting, true);
-        ui->lbAntennas->clear();
-        ui->lbAntennas->addItem("No antenna");
-        for (int a = 1; a <= 8; ++a)
-            ui->lbAntennas->addItem(AntennaNames[1][a]);
-        SelectRow(ui->lbAntennas, -1);
-    }
+    QStringList antennas{"No antenna"};
+    for (int a = 1; a <= 8; ++a)
+        antennas << AntennaNames[1][a];
+    ui->lbAntennas->SetItems(antennas);
     btnLoadClick();
 }
 
@@ -121,7 +106,7 @@ void TfmAntennas::btnDefaultsClick()
 
 void TfmAntennas::lbBandsClick()
 {
-    const int row = SelectedRow(ui->lbBands);
+    const int row = ui->lbBands->ItemIndex();
     if (!DefaultAntenna.InRange(row + 1))
         return;
     SelBand = row + 1;
@@ -130,10 +115,10 @@ void TfmAntennas::lbBandsClick()
 
 void TfmAntennas::lbAntennasClick()
 {
-    const int row = SelectedRow(ui->lbAntennas);
+    const int row = ui->lbAntennas->ItemIndex();
     if (!DefaultAntenna.InRange(SelBand)) {
         // No band to give the antenna to: the pick does not stay shown.
-        SelectRow(ui->lbAntennas, -1);
+        ui->lbAntennas->SetItemIndex(-1);
         return;
     }
     if (row >= 0)
@@ -142,43 +127,18 @@ void TfmAntennas::lbAntennasClick()
 
 void TfmAntennas::udBandClick(TUpDown *, TUDBtnType button)
 {
-    StepList(ui->lbBands, button);
+    ui->lbBands->Step(button);
     lbBandsClick();
 }
 
 void TfmAntennas::udAntennaClick(TUpDown *, TUDBtnType button)
 {
-    StepList(ui->lbAntennas, button);
+    ui->lbAntennas->Step(button);
     lbAntennasClick();
-}
-
-void TfmAntennas::StepList(QListWidget *list, TUDBtnType button)
-{
-    const QScopedValueRollback guard(FSelecting, true);
-    // The arrows step from the row the operator sees selected.
-    SelectRow(list, SelectedRow(list));
-    ListBoxStep(list, button);
 }
 
 void TfmAntennas::ShowSelBandAntenna()
 {
     if (DefaultAntenna.InRange(SelBand))
-        SelectRow(ui->lbAntennas, DefaultAntenna[SelBand]);
-}
-
-int TfmAntennas::SelectedRow(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->row(items.first());
-}
-
-void TfmAntennas::SelectRow(QListWidget *list, int row)
-{
-    const QScopedValueRollback guard(FSelecting, true);
-    if (row >= 0 && row < list->count()) {
-        list->setCurrentRow(row);
-    } else {
-        list->setCurrentIndex(QModelIndex());
-        list->clearSelection();
-    }
+        ui->lbAntennas->SetItemIndex(DefaultAntenna[SelBand]);
 }

@@ -8,7 +8,6 @@ namespace Ui {
 class TfmAntennas;
 }
 class TIniFile;
-class QListWidget;
 
 // The default antenna of each band. The settings file is the only store:
 // every showing reads it again, and only Save writes it.
@@ -55,12 +54,4 @@ private:
     void ConnectHandlers();
     // Shows the default of the picked band in the antenna list.
     void ShowSelBandAntenna();
-    // Selects a row without running the list's click handler; a row the
-    // list does not have selects nothing.
-    void SelectRow(QListWidget *list, int row);
-    static int SelectedRow(const QListWidget *list);
-    // One arrow step of a list, without running its click handler.
-    void StepList(QListWidget *list, TUDBtnType button);
-
-    bool FSelecting = false;
 };

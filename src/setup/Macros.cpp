@@ -2,12 +2,11 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "platform/TIniFile.h"
+#include "platform/TListBox.h"
 #include "prompts/Keyboard.h"
 #include "setup/SettingsWrite.h"
-#include "setup/UnitLink.h"
 #include "ui_TfmMacros.h"
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <memory>
 
@@ -54,16 +53,16 @@ TfmMacros::TfmMacros(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::T
 
     // Names change only through the prompt: a tap on the field asks for one.
     ui->edMacroName->installEventFilter(this);
-    UnitLink::WireList(ui->lbBands, [this]() { lbBandsClick(); });
-    UnitLink::WireList(ui->lbMacros, [this]() { lbMacrosClick(); });
-    UnitLink::WireList(ui->lbAntennas, [this]() { lbAntennasClick(); });
+    connect(ui->lbBands, &TListBox::OnClick, this, [this]() { lbBandsClick(); });
+    connect(ui->lbMacros, &TListBox::OnClick, this, [this]() { lbMacrosClick(); });
+    connect(ui->lbAntennas, &TListBox::OnClick, this, [this]() { lbAntennasClick(); });
     connect(ui->udBand, &TUpDown::OnClick, this, &TfmMacros::udBandClick);
     connect(ui->udMacros, &TUpDown::OnClick, this, &TfmMacros::udMacrosClick);
     connect(ui->udAntennas, &TUpDown::OnClick, this, &TfmMacros::udAntennasClick);
-    UnitLink::WireList(ui->lbController1, [this]() { lbController1Click(); });
+    connect(ui->lbController1, &TListBox::OnClick, this, [this]() { lbController1Click(); });
     connect(ui->udController1, &TUpDown::OnClick, this, &TfmMacros::udController1Click);
     connect(ui->udAddr1, &TUpDown::OnClick, this, &TfmMacros::udAddr1Click);
-    UnitLink::WireList(ui->lbController2, [this]() { lbController2Click(); });
+    connect(ui->lbController2, &TListBox::OnClick, this, [this]() { lbController2Click(); });
     connect(ui->udController2, &TUpDown::OnClick, this, &TfmMacros::udController2Click);
     connect(ui->udAddr2, &TUpDown::OnClick, this, &TfmMacros::udAddr2Click);
     connect(ui->btnSave, &QPushButton::clicked, this, &TfmMacros::btnSaveClick);
@@ -71,25 +70,6 @@ TfmMacros::TfmMacros(QWidget *parent) : TForm(parent), ui(std::make_unique<Ui::T
 }
 
 TfmMacros::~TfmMacros() = default;
-
-int TfmMacros::SelectedIndex(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->row(selected.first());
-}
-
-void TfmMacros::SelectRow(QListWidget *list, int row)
-{
-    // The dialog's own choices run their steps in place, not through the
-    // list's handler.
-    const QSignalBlocker quiet(list);
-    if (row < 0 || row >= list->count()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-    } else {
-        list->setCurrentRow(row);
-    }
-}
 
 TfmMacros::TControllerColumn TfmMacros::Column(int n)
 {
@@ -125,14 +105,13 @@ void TfmMacros::FormCreate()
     Item = 1;
     LoadMacros();
     RefreshNameLists();
-    for (QListWidget *list : {ui->lbController1, ui->lbController2})
-        for (const QString &caption : MacroControllerTypes)
-            list->addItem(caption);
+    QStringList kinds;
+    for (const QString &caption : MacroControllerTypes)
+        kinds << caption;
+    for (TListBox *list : {ui->lbController1, ui->lbController2})
+        list->SetItems(kinds);
 
-    {
-        const QSignalBlocker block(ui->lbMacros);
-        SelectRow(ui->lbMacros, 0);
-    }
+    ui->lbMacros->SetItemIndex(0);
     lbBandsClick();
     lbMacrosClick();
     KindStep(1);
@@ -143,7 +122,7 @@ void TfmMacros::FormCreate()
         StyleGroupBox(box);
     for (int n = 1; n <= 2; ++n) {
         const TControllerColumn c = Column(n);
-        ShowUnitGroup(c, SelectedIndex(c.List), c.UnitField->value());
+        ShowUnitGroup(c, c.List->ItemIndex(), c.UnitField->value());
     }
 }
 
@@ -158,17 +137,14 @@ void TfmMacros::FormShow()
     if (MacroMode)
         return;
     Page = CurrentSwitch;
-    {
-        const QSignalBlocker block(ui->lbAntennas);
-        SelectRow(ui->lbAntennas, 0);
-    }
+    ui->lbAntennas->SetItemIndex(0);
     ui->gbAntennas->setTitle("Antennas on Switch #" + QString::number(Page));
     if (!AntennaNames.InRange(CurrentSwitch)) {
         // No antennas to edit: the editing controls show none of another
         // switch's entries.
         ui->edMacroName->clear();
-        SelectRow(ui->lbController1, -1);
-        SelectRow(ui->lbController2, -1);
+        ui->lbController1->SetItemIndex(-1);
+        ui->lbController2->SetItemIndex(-1);
         for (int n = 1; n <= 2; ++n)
             ShowUnitGroup(Column(n), ckNone, 1);
     }
@@ -202,22 +178,29 @@ void TfmMacros::btnCancelClick()
 
 void TfmMacros::RefreshNameLists()
 {
-    {
-        const QSignalBlocker block(ui->lbMacros);
-        ui->lbMacros->clear();
-        if (MacroTable.InRange(Page))
-            for (int j = 1; j <= 8; ++j) {
-                const QString &name = MacroTable[Page][j].Name;
-                ui->lbMacros->addItem(name.isEmpty() ? "Macro " + QString::number(j) : name);
-            }
-    }
-    const QSignalBlocker block(ui->lbAntennas);
-    ui->lbAntennas->clear();
+    QStringList macros;
+    if (MacroTable.InRange(Page))
+        for (int j = 1; j <= 8; ++j) {
+            const QString &name = MacroTable[Page][j].Name;
+            macros << (name.isEmpty() ? "Macro " + QString::number(j) : name);
+        }
+    ui->lbMacros->SetItems(macros);
+    QStringList antennas;
     if (AntennaNames.InRange(CurrentSwitch))
         for (int k = 1; k <= 8; ++k) {
             const QString &name = AntennaNames[CurrentSwitch][k];
-            ui->lbAntennas->addItem(name.isEmpty() ? "Antenna " + QString::number(k) : name);
+            antennas << (name.isEmpty() ? "Antenna " + QString::number(k) : name);
         }
+    ui->lbAntennas->SetItems(antennas);
+}
+
+QStringList TfmMacros::MacroListNames(int page)
+{
+    const TMacroNames names = GetMacroNames(page);
+    QStringList shown;
+    for (int m = 1; m <= 8; ++m)
+        shown << (names[m].isEmpty() ? "Macro " + QString::number(m) : names[m]);
+    return shown;
 }
 
 void TfmMacros::ShowMacro()
@@ -235,7 +218,7 @@ void TfmMacros::ShowMacro()
         // A kind the list does not offer is shown with none selected; the
         // entry keeps it.
         const int kind = m.*c.Kind;
-        SelectRow(c.List, kind >= ckNone && kind <= ckRotator ? kind : -1);
+        c.List->SetItemIndex(kind >= ckNone && kind <= ckRotator ? kind : -1);
     }
     KindStep(1);
     KindStep(2);
@@ -245,52 +228,48 @@ void TfmMacros::ShowMacro()
 
 void TfmMacros::lbBandsClick()
 {
-    Page = MacroMode ? SelectedIndex(ui->lbBands) + 1 : CurrentSwitch;
+    Page = MacroMode ? ui->lbBands->ItemIndex() + 1 : CurrentSwitch;
     RefreshNameLists();
-    {
-        const QSignalBlocker block(ui->lbMacros);
-        SelectRow(ui->lbMacros, 0);
-    }
+    ui->lbMacros->SetItemIndex(0);
     lbMacrosClick();
     ShowMacro();
 }
 
 void TfmMacros::udBandClick(TUpDown *, TUDBtnType button)
 {
-    const QSignalBlocker block(ui->lbBands);
-    ListBoxStep(ui->lbBands, button);
+    ui->lbBands->Step(button);
     lbBandsClick();
 }
 
 void TfmMacros::lbMacrosClick()
 {
-    Item = SelectedIndex(ui->lbMacros) + 1;
+    Item = ui->lbMacros->ItemIndex() + 1;
     ShowMacro();
 }
 
 void TfmMacros::udMacrosClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbMacros, button);
+    ui->lbMacros->Step(button);
     lbMacrosClick();
 }
 
 void TfmMacros::lbAntennasClick()
 {
-    Item = SelectedIndex(ui->lbAntennas) + 1;
+    Item = ui->lbAntennas->ItemIndex() + 1;
     ShowMacro();
 }
 
 void TfmMacros::udAntennasClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbAntennas, button);
+    ui->lbAntennas->Step(button);
     lbAntennasClick();
 }
 
 void TfmMacros::edMacroNameClick()
 {
-    QListWidget *list = MacroMode ? ui->lbMacros : ui->lbAntennas;
-    const int macroRow = SelectedIndex(ui->lbMacros);
-    const int row = SelectedIndex(list);
+    TListBox *list = MacroMode ? ui->lbMacros : ui->lbAntennas;
+    const int macroRow = ui->lbMacros->ItemIndex();
+    const int row = list->ItemIndex();
     // The prompt names the entry selected in the list, which is the entry
     // being edited; with none selected there is nothing to name.
     if (row < 0 || row + 1 != Item || !SelectionValid(Page, Item))
@@ -308,8 +287,7 @@ void TfmMacros::edMacroNameClick()
     else
         AntennaNames[CurrentSwitch][Item] = name;
     RefreshNameLists();
-    const QSignalBlocker block(ui->lbMacros);
-    SelectRow(ui->lbMacros, macroRow);
+    ui->lbMacros->SetItemIndex(macroRow);
 }
 
 bool TfmMacros::eventFilter(QObject *watched, QEvent *event)
@@ -338,7 +316,7 @@ void TfmMacros::KindStep(int n)
     TMacro &m = Entry();
     // Only a kind chosen in the list is stored. With none selected (the entry
     // holds a kind the list does not offer) the entry keeps its own.
-    const int selected = SelectedIndex(c.List);
+    const int selected = c.List->ItemIndex();
     if (selected >= 0)
         m.*c.Kind = selected;
     ShowUnitGroup(c, m.*c.Kind, m.*c.Unit);
@@ -348,7 +326,7 @@ void TfmMacros::ControllerArrow(int n, TUDBtnType button)
 {
     if (!SelectionValid(Page, Item))
         return;
-    UnitLink::StepList(Column(n).List, button);
+    Column(n).List->Step(button);
     KindStep(n);
 }
 

@@ -2,12 +2,13 @@
 #include "platform/TForm.h"
 #include "platform/TUpDown.h"
 #include "shared/Global.h"
+#include <QStringList>
 #include <memory>
 
 namespace Ui {
 class TfmMacros;
 }
-class QListWidget;
+class TListBox;
 class QSpinBox;
 class QGroupBox;
 
@@ -35,6 +36,9 @@ public:
     // False, with the operator told, when the file could not be written.
     static bool SaveMacros();
     static TMacroNames GetMacroNames(int page);
+    // The eight entries a macro list of another dialog shows for a page:
+    // its names, "Macro " + n for an empty one.
+    static QStringList MacroListNames(int page);
 
     void FormCreate() override;
     void FormShow() override;
@@ -63,9 +67,6 @@ public:
     void ShowMacro();
     bool SelectionValid(int page, int item) const;
 
-    // The selected row of a list, -1 when no entry is selected.
-    static int SelectedIndex(const QListWidget *list);
-
     std::unique_ptr<Ui::TfmMacros> ui;
 
     // Page and entry being edited; the maximum unit of each controller list's
@@ -81,7 +82,7 @@ protected:
 private:
     // The two controller columns differ only in the fields they edit.
     struct TControllerColumn {
-        QListWidget *List;
+        TListBox *List;
         QGroupBox *UnitGroup;
         QSpinBox *UnitField;
         std::int32_t TMacro::*Kind;
@@ -94,5 +95,4 @@ private:
     void UnitArrow(int n, TUDBtnType button);
     void ShowUnitGroup(const TControllerColumn &c, int kind, int unit);
     TMacro &Entry();
-    void SelectRow(QListWidget *list, int row);
 };

@@ -8,6 +8,7 @@
 #include "prompts/Confirm.h"
 #include "prompts/ErrorDlg.h"
 #include "prompts/Keyboard.h"
+#include "setup/Macros.h"
 #include "setup/SettingsWrite.h"
 #include "ui_TfmRelayConfig.h"
 #include <QEvent>
@@ -65,9 +66,9 @@ void TfmRelayConfig::ConnectHandlers()
     connect(ui->udMacros, &TUpDown::OnClick, this, &TfmRelayConfig::udMacrosClick);
     // The dialog's own changes of selection are made without signals and
     // handled in place.
-    UnitLink::WireList(ui->lbRadio, [this]() { lbRadioSelectionChange(); });
-    UnitLink::WireList(ui->lbBands, [this]() { lbBandsClick(); });
-    UnitLink::WireList(ui->lbMacros, [this]() { lbMacrosClick(); });
+    connect(ui->lbRadio, &TListBox::OnClick, this, [this]() { lbRadioSelectionChange(); });
+    connect(ui->lbBands, &TListBox::OnClick, this, [this]() { lbBandsClick(); });
+    connect(ui->lbMacros, &TListBox::OnClick, this, [this]() { lbMacrosClick(); });
     ui->edLower->installEventFilter(this);
     ui->edUpper->installEventFilter(this);
     connect(ui->btnLoadSeg, &TBCPanel::OnClick, this, &TfmRelayConfig::btnLoadSegClick);
@@ -115,9 +116,9 @@ void TfmRelayConfig::FormCreate()
     RelayBtn = {{ui->btnRelay1, ui->btnRelay2, ui->btnRelay3, ui->btnRelay4, ui->btnRelay5, ui->btnRelay6,
                  ui->btnRelay7, ui->btnRelay8, ui->btnRelay9, ui->btnRelay10, ui->btnRelay11, ui->btnRelay12,
                  ui->btnRelay13, ui->btnRelay14, ui->btnRelay15, ui->btnRelay16}};
-    UnitLink::SelectRow(ui->lbRadio, 0);
-    UnitLink::SelectRow(ui->lbBands, 0);
-    UnitLink::SelectRow(ui->lbMacros, 0);
+    ui->lbRadio->SetItemIndex(0);
+    ui->lbBands->SetItemIndex(0);
+    ui->lbMacros->SetItemIndex(0);
     FillMacroList();
     SetSchemeAll({ui->btnLoadSeg, ui->btnSaveSeg}, SchemeSkyBlue);
     SetSchemeAll({ui->btnSave, ui->btnReload}, SchemeWhiteBlue);
@@ -136,9 +137,9 @@ void TfmRelayConfig::FormShow()
 {
     if (fmMain)
         CentreOver(fmMain);
-    UnitLink::SelectRow(ui->lbRadio, 0);
-    UnitLink::SelectRow(ui->lbBands, 0);
-    UnitLink::SelectRow(ui->lbMacros, 0);
+    ui->lbRadio->SetItemIndex(0);
+    ui->lbBands->SetItemIndex(0);
+    ui->lbMacros->SetItemIndex(0);
     lbRadioClick();
     lbBandsClick();
     FillMacroList();
@@ -171,7 +172,7 @@ void TfmRelayConfig::FormShow()
     ui->gbMacro->setTitle("Antenna");
     FillMacroList();
     LoadAntennaRelays();
-    UnitLink::SelectRow(ui->lbMacros, 0);
+    ui->lbMacros->SetItemIndex(0);
     lbMacrosClick();
 }
 
@@ -203,13 +204,13 @@ void TfmRelayConfig::ForgetSegments()
 
 void TfmRelayConfig::lbRadioClick()
 {
-    RadioNo = UnitLink::SelectedNumber(ui->lbRadio);
+    RadioNo = ui->lbRadio->ItemIndex() + 1;
     if (MacroMode) {
         RequestRelayData();
         return;
     }
     Row = 1;
-    UnitLink::SelectRow(ui->lbMacros, 0);
+    ui->lbMacros->SetItemIndex(0);
     lbMacrosClick();
 }
 
@@ -220,13 +221,13 @@ void TfmRelayConfig::lbRadioSelectionChange()
 
 void TfmRelayConfig::udRadioClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbRadio, button);
+    ui->lbRadio->Step(button);
     lbRadioClick();
 }
 
 void TfmRelayConfig::lbBandsClick()
 {
-    Row = UnitLink::SelectedNumber(ui->lbBands);
+    Row = ui->lbBands->ItemIndex() + 1;
     if (Row >= 1 && Row < FirstSegmentRow) {
         ui->gbMacro->setVisible(true);
         ui->gbSegment->setVisible(false);
@@ -246,25 +247,25 @@ void TfmRelayConfig::lbBandsClick()
 
 void TfmRelayConfig::udBandsClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbBands, button);
+    ui->lbBands->Step(button);
     lbBandsClick();
 }
 
 void TfmRelayConfig::lbMacrosClick()
 {
-    Item = UnitLink::SelectedNumber(ui->lbMacros);
+    Item = ui->lbMacros->ItemIndex() + 1;
     ShowRelayStates();
 }
 
 void TfmRelayConfig::udMacrosClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbMacros, button);
+    ui->lbMacros->Step(button);
     lbMacrosClick();
 }
 
 void TfmRelayConfig::FillMacroList()
 {
-    UnitLink::FillMacroNames(ui->lbMacros, Row);
+    ui->lbMacros->SetItems(TfmMacros::MacroListNames(Row), 0);
     Item = 1;
     ShowRelayStates();
 }

@@ -10,7 +10,6 @@
 #include "setup/Macros.h"
 #include "setup/SettingsWrite.h"
 #include "ui_TfmSwitchConfig.h"
-#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -97,11 +96,11 @@ void TfmSwitchConfig::ConnectHandlers()
 {
     connect(&Timer1, &QTimer::timeout, this, &TfmSwitchConfig::Timer1Timer);
     connect(ui->udUnitId, &TUpDown::OnClick, this, &TfmSwitchConfig::udUnitIdClick);
-    UnitLink::WireList(ui->lbRadio, [this]() { lbRadioSelectionChange(); });
+    connect(ui->lbRadio, &TListBox::OnClick, this, [this]() { lbRadioSelectionChange(); });
     connect(ui->udRadio, &TUpDown::OnClick, this, &TfmSwitchConfig::udRadioClick);
-    UnitLink::WireList(ui->lbBands, [this]() { lbBandsClick(); });
+    connect(ui->lbBands, &TListBox::OnClick, this, [this]() { lbBandsClick(); });
     connect(ui->udBands, &TUpDown::OnClick, this, &TfmSwitchConfig::udBandsClick);
-    UnitLink::WireList(ui->lbMacros, [this]() { lbMacrosClick(); });
+    connect(ui->lbMacros, &TListBox::OnClick, this, [this]() { lbMacrosClick(); });
     connect(ui->udMacros, &TUpDown::OnClick, this, &TfmSwitchConfig::udMacrosClick);
     for (TBCPanel *t : {ui->btnAntenna1, ui->btnAntenna2, ui->btnAntenna3, ui->btnAntenna4, ui->btnAntenna5,
                         ui->btnAntenna6, ui->btnAntenna7, ui->btnAntenna8}) {
@@ -125,9 +124,9 @@ void TfmSwitchConfig::FormCreate()
     AntennaBtn = {{ui->btnAntenna1, ui->btnAntenna2, ui->btnAntenna3, ui->btnAntenna4, ui->btnAntenna5, ui->btnAntenna6,
                    ui->btnAntenna7, ui->btnAntenna8}};
     UnitNo = RadioNo = Row = Item = 1;
-    UnitLink::SelectRow(ui->lbRadio, 0);
-    UnitLink::SelectRow(ui->lbBands, 0);
-    UnitLink::SelectRow(ui->lbMacros, 0);
+    ui->lbRadio->SetItemIndex(0);
+    ui->lbBands->SetItemIndex(0);
+    ui->lbMacros->SetItemIndex(0);
 
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, ToQColor(FontColour));
@@ -158,9 +157,9 @@ void TfmSwitchConfig::FormShow()
 void TfmSwitchConfig::SetMode(int mode)
 {
     RadioNo = Row = Item = 1;
-    UnitLink::SelectRow(ui->lbRadio, 0);
-    UnitLink::SelectRow(ui->lbBands, 0);
-    UnitLink::SelectRow(ui->lbMacros, 0);
+    ui->lbRadio->SetItemIndex(0);
+    ui->lbBands->SetItemIndex(0);
+    ui->lbMacros->SetItemIndex(0);
     Mode = mode == cmAdvanced ? cmAdvanced : cmBasic;
     ui->gbRadio->setVisible(Mode == cmAdvanced);
     ui->gbMacro->setVisible(Mode == cmAdvanced);
@@ -323,7 +322,7 @@ void TfmSwitchConfig::FillMacroList()
 {
     // Without a band there are no names to list (page -1 has none; page 0
     // would list the Direct page's).
-    UnitLink::FillMacroNames(ui->lbMacros, ValidBand(Row) ? Row : -1);
+    ui->lbMacros->SetItems(TfmMacros::MacroListNames(ValidBand(Row) ? Row : -1), 0);
     Item = 1;
     ShowAssignment();
 }
@@ -338,20 +337,20 @@ void TfmSwitchConfig::RequestMacroData()
 
 void TfmSwitchConfig::lbRadioSelectionChange()
 {
-    RadioNo = UnitLink::SelectedNumber(ui->lbRadio);
+    RadioNo = ui->lbRadio->ItemIndex() + 1;
     if (Mode == cmAdvanced)
         RequestMacroData();
 }
 
 void TfmSwitchConfig::udRadioClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbRadio, button);
+    ui->lbRadio->Step(button);
     lbRadioSelectionChange();
 }
 
 void TfmSwitchConfig::BandChange()
 {
-    Row = UnitLink::SelectedNumber(ui->lbBands);
+    Row = ui->lbBands->ItemIndex() + 1;
     FillMacroList();
     if (Mode == cmBasic)
         ShowAssignment();
@@ -371,19 +370,19 @@ void TfmSwitchConfig::lbBandsSelectionChange()
 
 void TfmSwitchConfig::udBandsClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbBands, button);
+    ui->lbBands->Step(button);
     BandChange();
 }
 
 void TfmSwitchConfig::lbMacrosClick()
 {
-    Item = UnitLink::SelectedNumber(ui->lbMacros);
+    Item = ui->lbMacros->ItemIndex() + 1;
     ShowAssignment();
 }
 
 void TfmSwitchConfig::udMacrosClick(TUpDown *, TUDBtnType button)
 {
-    UnitLink::StepList(ui->lbMacros, button);
+    ui->lbMacros->Step(button);
     lbMacrosClick();
 }
 

@@ -9,10 +9,8 @@
 #include "shared/LinkLeds.h"
 #include "ui_TfmUniController.h"
 #include <QGroupBox>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 
@@ -77,9 +75,8 @@ void TfmUniController::ConnectHandlers()
 {
     connect(ui->btnAddress, &TBCPanel::OnClick, this, [this](TBCPanel *) { btnAddressClick(); });
     for (int c = 1; c <= 4; ++c) {
-        QListWidget *list = ControllerLists[c];
         connect(ChannelButtons[c], &TBCPanel::OnClick, this, &TfmUniController::btnChannel1Click);
-        UnitLink::WireList(list, [this, list]() { lbController1Click(list); });
+        connect(ControllerLists[c], &TListBox::OnClick, this, &TfmUniController::lbController1Click);
         connect(ControllerArrows[c], &TUpDown::OnClick, this, &TfmUniController::udController4Click);
         connect(AddrArrows[c], &TUpDown::OnClick, this, &TfmUniController::udAddr1Click);
     }
@@ -95,13 +92,10 @@ void TfmUniController::FormCreate()
 {
     ScaleBy(ScalePercent);
     for (int c = 1; c <= 4; ++c) {
-        QListWidget *list = ControllerLists[c];
-        {
-            const QSignalBlocker quiet(list);
-            list->clear();
-            for (const QString &name : UniControllerTypes)
-                list->addItem(name);
-        }
+        QStringList types;
+        for (const QString &name : UniControllerTypes)
+            types << name;
+        ControllerLists[c]->SetItems(types);
         SelectType(c, 0);
         AddrGroups[c]->setVisible(false);
         AddrEdits[c]->setValue(1);
@@ -207,17 +201,13 @@ void TfmUniController::btnChannel1Click(TBCPanel *sender)
 
 int TfmUniController::ChannelType(int c) const
 {
-    const QListWidget *list = ControllerLists[c];
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    if (selected.isEmpty())
-        return 0;
-    const int t = list->row(selected.first());
+    const int t = ControllerLists[c]->ItemIndex();
     return (t >= 0 && t < TypeCount) ? t : 0;
 }
 
 void TfmUniController::SelectType(int c, int t)
 {
-    UnitLink::SelectRow(ControllerLists[c], t);
+    ControllerLists[c]->SetItemIndex(t);
 }
 
 void TfmUniController::TypeSelected(int c)
@@ -227,13 +217,13 @@ void TfmUniController::TypeSelected(int c)
     AddrGroups[c]->setVisible(hasUnit);
 }
 
-void TfmUniController::lbController1Click(QListWidget *sender)
+void TfmUniController::lbController1Click(TListBox *sender)
 {
     if (const int c = ChannelOf(sender))
         TypeSelected(c);
 }
 
-void TfmUniController::lbController4SelectionChange(QListWidget *sender)
+void TfmUniController::lbController4SelectionChange(TListBox *sender)
 {
     if (const int c = ChannelOf(sender))
         TypeSelected(c);

@@ -10,7 +10,7 @@ class TfmUniController;
 }
 
 class QGroupBox;
-class QListWidget;
+class TListBox;
 class QSpinBox;
 
 // Configures the four channels of a universal controller on the bus: the
@@ -49,8 +49,8 @@ public:
     // --- handlers ---
     void btnAddressClick();
     void btnChannel1Click(TBCPanel *sender);
-    void lbController1Click(QListWidget *sender);
-    void lbController4SelectionChange(QListWidget *sender);
+    void lbController1Click(TListBox *sender);
+    void lbController4SelectionChange(TListBox *sender);
     void udController4Click(TUpDown *sender, TUDBtnType button);
     void udAddr1Click(TUpDown *sender, TUDBtnType button);
     void btnLoadClick();
@@ -69,7 +69,7 @@ public:
     std::int32_t UnitNo = 1;
 
     TArray<TBCPanel *, 1, 4> ChannelButtons{};
-    TArray<QListWidget *, 1, 4> ControllerLists{};
+    TArray<TListBox *, 1, 4> ControllerLists{};
     TArray<QSpinBox *, 1, 4> AddrEdits{};
     TArray<QGroupBox *, 1, 4> AddrGroups{};
     TArray<QGroupBox *, 1, 4> ChannelGroups{};

@@ -3,9 +3,7 @@
 #include "shared/Global.h"
 #include <QString>
 #include <cstdint>
-#include <functional>
 
-class QListWidget;
 class QPlainTextEdit;
 class TLed;
 
@@ -72,27 +70,6 @@ void SendPoll(std::uint8_t address);
 bool StepUnit(std::int32_t &unit, TUDBtnType button);
 // A unit as its edit shows it: "RX" for the receive unit 5, else its number.
 QString UnitCaption(std::int32_t unit);
-
-// Wires a list of a setup dialog to its handler, the same way for every
-// list: the handler runs once for each choice the operator makes, a tap on
-// an entry (the one already selected included), a key that moves the
-// selection (Up, Down, Home, End, PgUp, PgDn, a letter) and a change of
-// selection made without blocking the list's signals. A tap in the blank
-// area under the entries, a Ctrl-tap or Ctrl+Space leave the selection as it
-// was, so a list with one entry selected keeps one. The arrows beside a list
-// step it with StepList and run the handler themselves.
-void WireList(QListWidget *list, std::function<void()> handler);
-
-// Selects a row of a list without raising its selection signals, so that
-// the caller runs its own handling once, in its own order.
-void SelectRow(QListWidget *list, int row);
-// ListBoxStep without raising the selection signals.
-void StepList(QListWidget *list, TUDBtnType button);
-// The selected entry counted from 1, 0 when nothing is selected.
-int SelectedNumber(const QListWidget *list);
-// Refills a macro list with the eight names of a macro page, "Macro " + n
-// for an empty name, and selects its first entry (without signals).
-void FillMacroNames(QListWidget *list, int page);
 
 // The lines a dialog's log keeps: the last ones.
 constexpr int LogLines = 500;

@@ -1,6 +1,7 @@
 #include "shared/Global.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
+#include "platform/TListBox.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -174,18 +175,12 @@ void ListBoxStep(QListWidget *list, TUDBtnType button)
 {
     if (!list)
         return;
-    // The selection, not Qt's current row: a list that takes the focus gets a
-    // current row without a selection, and a deselected entry stays current.
+    // The selection, not Qt's current row: a plain list that takes the focus
+    // gets a current row without a selection, and a deselected entry stays
+    // current.
     const QList<QListWidgetItem *> selected = list->selectedItems();
     const int i = selected.isEmpty() ? -1 : list->row(selected.first());
-    int next = i;
-    if (button == btNext) {
-        if (i > 0)
-            next = i - 1;
-    } else {
-        if (i < list->count() - 1)
-            next = i + 1;
-    }
+    const int next = TListBox::StepRow(i, list->count(), button);
     if (next != i)
         list->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
 }

@@ -26,6 +26,7 @@
 #include "setup/present.h"
 #include "shared/Global.h"
 #include "support/CaptionFit.h"
+#include "support/ListFit.h"
 #include "support/TestSupport.h"
 #include "ui_TfmMain.h"
 #include "ui_TfmRelayConfig.h"
@@ -386,6 +387,118 @@ private slots:
             QVERIFY2(!line.startsWith("tileRoomy") && !line.startsWith("tileRowB") && !line.startsWith("edName") &&
                          !line.startsWith("tileGroupA") && !line.startsWith("gbRows"),
                      qPrintable(line));
+    }
+
+    // Every list of every window shows whole rows at every size class, with
+    // the longest names the name prompt takes (20 characters, with and
+    // without spaces) on every macro and antenna: no last row cut by the
+    // list's lower edge, no horizontal scroll bar over a row, a long entry
+    // elided in place.
+    void listRowsWhole_data() { CaptionFit::SizeClassRows(); }
+    void listRowsWhole()
+    {
+        QFETCH(int, width);
+        const QString names[] = {"LOGPERIODICBEAM40M20", "Main Station Radio 1"};
+        QString ini = QString("[Main]\nAppWidth=%1\n").arg(width);
+        for (int page = 0; page <= 14; ++page) {
+            ini += "[Macros-" + BandNames[page] + "]\n";
+            for (int j = 1; j <= 8; ++j)
+                ini += QString("Name%1=%2\n").arg(j).arg(names[j % 2]);
+        }
+        for (int s = 1; s <= 5; ++s) {
+            ini += QString("[Switch-%1]\n").arg(s);
+            for (int a = 1; a <= 8; ++a)
+                ini += QString("Antenna-%1=%2\n").arg(a).arg(names[a % 2]);
+        }
+        TestSupport::WriteIni(ini);
+        TestSupport::CreateStation();
+        fmMain->Timer1.stop();
+        fmComm->Timer1.stop();
+        // Port names as the system gives them, the longest a by-id link.
+        fmComm->PortLister = [] {
+            return QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyS0",
+                               "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"};
+        };
+        fmComm->Timer1Timer();
+
+        // The windows with lists, Direct mode first, then Macro mode (which
+        // "macros in macro mode" turns on): the relay dialog in both, and on
+        // its segment rows.
+        const QStringList withLists = {
+            "comm",  "macros",        "switch", "unicontroller", "antennas", "relay", "macros in macro mode",
+            "relay", "relay segments"};
+        QStringList cut;
+        int elided = 0;
+        for (const QString &name : withLists) {
+            const auto w = std::find_if(Windows().begin(), Windows().end(),
+                                        [&](const TWindow &candidate) { return name == candidate.Name; });
+            QVERIFY(w != Windows().end());
+            bool seen = false;
+            w->Open([&](QWidget *shown) {
+                seen = true;
+                const QString state = name + (MacroMode ? " (macro mode)" : "");
+                for (const QString &line : ListFit::CutRows(shown))
+                    cut << QString("%1: %2").arg(state, line);
+                elided += ListFit::Elided(shown);
+                Picture(shown, "lists " + state, width);
+            });
+            QVERIFY2(seen, qPrintable(name + " did not open"));
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(QString("at %1: %2").arg(width).arg(cut.join("; "))));
+        // The long names are there to be elided.
+        QVERIFY(elided > 0);
+    }
+
+    // The list check finds each fault on a plain list and names it, and
+    // says nothing of a list that fits.
+    void listCheckFindsFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("fits") << "none"
+                              << "";
+        QTest::newRow("last row cut") << "cut"
+                                      << "row \"Row 5\" on rows";
+        QTest::newRow("horizontal scroll bar") << "scroll"
+                                               << "horizontal scroll bar";
+        QTest::newRow("row wider than the list") << "wide"
+                                                 << "rows drawn wider than";
+        QTest::newRow("entries not elided") << "noelide"
+                                            << "long entries are not elided";
+    }
+    void listCheckFindsFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, says);
+        QWidget window;
+        auto list = new QListWidget(&window);
+        list->setObjectName("lbFixture");
+        for (int i = 0; i < 5; ++i)
+            list->addItem("Row " + QString::number(i + 1));
+        const int row = list->sizeHintForRow(0);
+        const int frame = 2 * list->frameWidth();
+        // Four and a half rows, or room for all five.
+        list->setGeometry(10, 10, 150, frame + (fault == "cut" ? 4 * row + row / 2 : 6 * row));
+        // A plain list lays a long entry out at its full width and scrolls
+        // to it.
+        list->setHorizontalScrollBarPolicy(fault == "scroll" ? Qt::ScrollBarAlwaysOn
+                                           : fault == "wide" ? Qt::ScrollBarAsNeeded
+                                                             : Qt::ScrollBarAlwaysOff);
+        if (fault == "wide")
+            list->addItem("Three-antenna stack controller");
+        if (fault == "noelide")
+            list->setTextElideMode(Qt::ElideNone);
+        window.resize(200, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList cut = ListFit::CutRows(&window);
+        if (says.isEmpty()) {
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+            return;
+        }
+        QVERIFY2(std::any_of(cut.begin(), cut.end(),
+                             [&](const QString &line) { return line.startsWith("lbFixture") && line.contains(says); }),
+                 qPrintable("said: " + cut.join("; ")));
     }
 };
 

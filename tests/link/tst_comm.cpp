@@ -313,7 +313,7 @@ void TestComm::choosingAPort_data()
 {
     QTest::addColumn<QString>("ini");
     QTest::addColumn<int>("row");         // -1: nothing selected
-    QTest::addColumn<bool>("deselected"); // the row stays current, unselected
+    QTest::addColumn<bool>("deselected"); // chosen, then deselected
     QTest::addColumn<bool>("opens");
     QTest::addColumn<bool>("active");
     QTest::addColumn<int>("baud");
@@ -331,8 +331,8 @@ void TestComm::choosingAPort_data()
                                                   << "" << QList<int>{0};
     QTest::newRow("nothing selected") << opened << -1 << false << true << false << 0 << "Using /dev/ttyUSB0"
                                       << "" << QList<int>{0};
-    QTest::newRow("current row, not selected") << opened << 2 << true << true << false << 0 << "Using /dev/ttyUSB0"
-                                               << "" << QList<int>{0};
+    QTest::newRow("chosen, then deselected") << opened << 2 << true << true << false << 0 << "Using /dev/ttyUSB0"
+                                             << "" << QList<int>{0};
     QTest::newRow("device does not open") << opened << 2 << false << false << false << 57600 << "Using /dev/ttyUSB0"
                                           << "" << QList<int>{0};
 }
@@ -355,10 +355,14 @@ void TestComm::choosingAPort()
     link.Port->Opens = 0;
     link.Port->OpenedBaud = 0;
     link.Port->OpenSucceeds = opens;
-    link.Comm->ui->ComListBox->setCurrentRow(row);
-    if (deselected)
+    // Quietly: the handler runs once, below.
+    link.Comm->ui->ComListBox->SetItemIndex(row);
+    if (deselected) {
+        const QSignalBlocker quiet(link.Comm->ui->ComListBox);
         link.Comm->ui->ComListBox->clearSelection();
-    QCOMPARE(link.Comm->ui->ComListBox->currentRow(), row);
+    }
+    // One notion of the chosen entry: a deselected entry is not current.
+    QCOMPARE(link.Comm->ui->ComListBox->currentRow(), deselected ? -1 : row);
     link.Comm->ComListBoxClick();
 
     QCOMPARE(link.Port->Active(), active);
@@ -375,7 +379,7 @@ void TestComm::applyDoesWhatAClickDoes()
 {
     Link link;
     link.Tick();
-    link.Comm->ui->ComListBox->setCurrentRow(1);
+    link.Comm->ui->ComListBox->SetItemIndex(1);
     link.Comm->ui->btnApply->click();
     QVERIFY(link.Port->Active());
     QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB0"));
@@ -387,12 +391,15 @@ void TestComm::applyDoesWhatAClickDoes()
     QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
     QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB1"));
     QVERIFY(link.Port->Active());
-    // A Ctrl-click on the chosen entry deselects it and chooses no port.
+    // A Ctrl-click on the chosen entry is a tap on it: the entry stays
+    // chosen and its port is opened again.
+    link.Port->Opens = 0;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
-    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(list->currentRow(), 2);
-    QVERIFY(!link.Port->Active());
-    QCOMPARE(link.Saved("UsbPort"), QString(""));
+    QCOMPARE(link.Port->Opens, 1);
+    QVERIFY(link.Port->Active());
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
     QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
 }
 
@@ -400,8 +407,8 @@ void TestComm::udUpDownStepsTheList()
 {
     Link link;
     link.Tick();
-    QListWidget *list = link.Comm->ui->ComListBox;
-    list->setCurrentRow(1);
+    TListBox *list = link.Comm->ui->ComListBox;
+    list->SetItemIndex(1);
     link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
     QCOMPARE(list->currentRow(), 2);
     link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
@@ -412,9 +419,10 @@ void TestComm::udUpDownStepsTheList()
     QCOMPARE(link.Port->Opens, 0);
 }
 
-// The list takes the focus as the operator reaches the window: Qt makes
-// "Disable" current without selecting it, and the down arrow then selects
-// "Disable", the first entry, not the first device.
+// The list takes the focus as the operator reaches the window: a plain Qt
+// list would make "Disable" current without selecting it; this one makes
+// nothing current, and the down arrow then selects "Disable", the first
+// entry, not the first device.
 void TestComm::udUpDownOnAFocusedListStartsAtTheTop()
 {
     Link link;
@@ -425,7 +433,7 @@ void TestComm::udUpDownOnAFocusedListStartsAtTheTop()
     QVERIFY(QTest::qWaitForWindowActive(link.Comm));
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
-    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->currentRow(), -1);
     QVERIFY(list->selectedItems().isEmpty());
     link.Comm->udUpDownClick(link.Comm->ui->udUpDown, btPrev);
     QCOMPARE(list->selectedItems().size(), 1);
@@ -443,8 +451,8 @@ void TestComm::portListRefill()
 {
     Link link;
     link.Tick();
-    QListWidget *list = link.Comm->ui->ComListBox;
-    list->setCurrentRow(2);
+    TListBox *list = link.Comm->ui->ComListBox;
+    list->SetItemIndex(2);
     link.Tick(3);
     QCOMPARE(list->currentRow(), 2);
 
@@ -456,7 +464,7 @@ void TestComm::portListRefill()
     QCOMPARE(link.Comm->PortList, link.Devices);
 
     // One device replaced by another within a tick: same count, list kept.
-    list->setCurrentRow(3);
+    list->SetItemIndex(3);
     link.Devices = QStringList{"/dev/rfcomm0", "/dev/ttyUSB0", "/dev/ttyACM0"};
     link.Tick();
     QCOMPARE(link.RowTexts(), QByteArrayList({"Disable", "/dev/rfcomm0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
@@ -1030,7 +1038,7 @@ void TestComm::lostPortLeftAloneAfterTheOperator()
     } else {
         LoseDevice(link.Port);
         link.Tick(5);
-        link.Comm->ui->ComListBox->setCurrentRow(how == "disable" ? 0 : 2);
+        link.Comm->ui->ComListBox->SetItemIndex(how == "disable" ? 0 : 2);
         link.Comm->ComListBoxClick();
         if (how == "other lost") {
             // The new choice is the port waited for now, the old one never.

@@ -324,7 +324,7 @@ private slots:
         link.Bus.Vanish();
         // One pass: the hang-up is noticed, its close is still to come.
         QCoreApplication::processEvents();
-        link.Comm->ui->ComListBox->setCurrentRow(1);
+        link.Comm->ui->ComListBox->SetItemIndex(1);
         link.Comm->ComListBoxClick();
         QVERIFY(link.Comm->Serial()->Active());
         QCOMPARE(link.Comm->Serial()->Device, other.SlavePath());

@@ -5,6 +5,7 @@
 #include "console/MainForm.h"
 #include "console/StationHelpers.h"
 #include "platform/TIniFile.h"
+#include "platform/TListBox.h"
 #include "setup/Macros.h"
 #include "shared/Global.h"
 #include "support/PromptAnswer.h"
@@ -58,7 +59,7 @@ QStringList Numbered(const QString &prefix)
 
 int Selected(const QListWidget *list)
 {
-    return TfmMacros::SelectedIndex(list);
+    return qobject_cast<const TListBox *>(list)->ItemIndex();
 }
 
 // The operator picks a row of a list (the selection changes as a tap makes it).
@@ -159,6 +160,27 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, maxUnit);
         QCOMPARE(MaxUnitForController(kind), maxUnit);
+    }
+
+    // The entries the relay and switch dialogs list for a macro page: its
+    // names, "Macro " + n for an empty one; pages past the bands have none.
+    void macroListNames()
+    {
+        MacroTable[5][1].Name = "Beam";
+        MacroTable[5][2].Name = "";
+        MacroTable[5][8].Name = "Dipole";
+        const QStringList names = TfmMacros::MacroListNames(5);
+        QCOMPARE(names.size(), 8);
+        QCOMPARE(names[0], QString("Beam"));
+        QCOMPARE(names[1], QString("Macro 2"));
+        QCOMPARE(names[7], QString("Dipole"));
+        MacroTable[13][1].Name = "Beverage";
+        for (int page : {13, 14, -1}) {
+            const QStringList none = TfmMacros::MacroListNames(page);
+            QCOMPARE(none.size(), 8);
+            for (int m = 1; m <= 8; ++m)
+                QCOMPARE(none[m - 1], "Macro " + QString::number(m));
+        }
     }
 
     // What the dialog shows for a settings file, a mode and a chosen entry.

@@ -230,7 +230,7 @@ QList<TAct> Acts()
              fmComm->Timer1Timer();
              QList<QListWidgetItem *> found = fmComm->ui->ComListBox->findItems("/dev/ttyUSB7", Qt::MatchExactly);
              QCOMPARE(found.size(), 1);
-             fmComm->ui->ComListBox->setCurrentItem(found.first());
+             fmComm->ui->ComListBox->SetItemIndex(fmComm->ui->ComListBox->row(found.first()));
              fmComm->ui->btnApply->click();
          },
          []() {

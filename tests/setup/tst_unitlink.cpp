@@ -1,13 +1,11 @@
 // The unit link shared by the device dialogs: LED colours and time-out, the
-// poll countdown to the tick, the hold counter, the unit arrows and the list
-// and log helpers.
+// poll countdown to the tick, the hold counter, the unit arrows and the log.
 #include "app/Forms.h"
 #include "link/Comm.h"
 #include "platform/TLed.h"
 #include "setup/UnitLink.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -183,46 +181,6 @@ private slots:
         QCOMPARE(UnitLink::StepUnit(unit, TUDBtnType(button)), from != to);
         QCOMPARE(int(unit), to);
         QCOMPARE(UnitLink::UnitCaption(unit), caption);
-    }
-
-    void macroNamesFillTheList()
-    {
-        MacroTable[5][1].Name = "Beam";
-        MacroTable[5][2].Name = "";
-        MacroTable[5][8].Name = "Dipole";
-        QListWidget list;
-        list.addItem("old");
-        QSignalSpy changed(&list, &QListWidget::currentRowChanged);
-        UnitLink::FillMacroNames(&list, 5);
-        QCOMPARE(list.count(), 8);
-        QCOMPARE(list.item(0)->text(), QString("Beam"));
-        QCOMPARE(list.item(1)->text(), QString("Macro 2"));
-        QCOMPARE(list.item(7)->text(), QString("Dipole"));
-        QCOMPARE(list.currentRow(), 0);
-        QCOMPARE(changed.count(), 0);
-
-        // Pages past the bands have no names: the list reads Macro 1 to 8.
-        UnitLink::FillMacroNames(&list, 13);
-        for (int m = 1; m <= 8; ++m)
-            QCOMPARE(list.item(m - 1)->text(), "Macro " + QString::number(m));
-    }
-
-    void listSelectionWithoutSignals()
-    {
-        QListWidget list;
-        QCOMPARE(UnitLink::SelectedNumber(&list), 0);
-        list.addItems({"a", "b", "c"});
-        QCOMPARE(UnitLink::SelectedNumber(&list), 0);
-        QSignalSpy changed(&list, &QListWidget::currentRowChanged);
-        UnitLink::StepList(&list, btPrev); // nothing selected: the first line
-        QCOMPARE(UnitLink::SelectedNumber(&list), 1);
-        UnitLink::SelectRow(&list, 2);
-        QCOMPARE(UnitLink::SelectedNumber(&list), 3);
-        UnitLink::StepList(&list, btPrev); // at the last line
-        QCOMPARE(UnitLink::SelectedNumber(&list), 3);
-        UnitLink::StepList(&list, btNext);
-        QCOMPARE(UnitLink::SelectedNumber(&list), 2);
-        QCOMPARE(changed.count(), 0);
     }
 
     void logAppendsLines()
