@@ -14,8 +14,8 @@ symlink pointed at it.
 It checks that the process lives, that its resident memory stays within
 1 MB of what it held after the first cycle (the warm-up), that keep-alives
 go on and resume after the port comes back, and that no probe line is left
-unhandled (see README.md, section Soak, for what the probes show and what
-they do not). Exit status 0 when every check holds.
+unhandled (see README.md beside it for what the probes show and what they
+do not). Exit status 0 when every check holds.
 
     tests/soak/soak.py [--duration S] [--silence S] [--rivals] [build/tolvenar]
 """
