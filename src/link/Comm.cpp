@@ -50,6 +50,7 @@ TfmComm::TfmComm(QWidget *parent)
     pal.setColor(QPalette::WindowText, ToQColor(0x90F0F0));
     ui->lblPort->setPalette(pal);
 
+    FTraceLink = qEnvironmentVariableIsSet("TOLVENAR_TRACE_LINK");
     Timer1.setInterval(TickMs);
     Timer1.setTimerType(Qt::PreciseTimer);
     RxBuf = QByteArray(RingStartSize, '\0');
@@ -305,6 +306,7 @@ void TfmComm::FillComListBox(bool withDisable)
 
 void TfmComm::Timer1Timer()
 {
+    ++TickCount;
     // The list follows the machine's devices from tick to tick, but is read
     // again only when the watch saw the device folder change.
     if (PortLister || FPortWatch->Changed())
@@ -326,7 +328,9 @@ void TfmComm::Timer1Timer()
         --KeepAliveCountdown;
     } else {
         KeepAliveCountdown = KeepAliveReload;
-        WriteFrame(Codec::KeepAliveFrame());
+        const bool open = FSerial->Active();
+        if (WriteFrame(Codec::KeepAliveFrame()) && open && FTraceLink)
+            std::fprintf(stderr, "tolvenar: keep-alive on link tick %lld\n", static_cast<long long>(TickCount));
     }
 }
 

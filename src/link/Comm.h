@@ -117,6 +117,8 @@ public:
     std::int32_t ReopenCountdown = 0;
 
     QTimer Timer1;
+    // Ticks of Timer1 since creation.
+    std::int64_t TickCount = 0;
 
 private:
     void ConnectHandlers();
@@ -141,6 +143,10 @@ private:
     // change after that read is missed.
     std::unique_ptr<TSerialPortWatch> FPortWatch;
     bool FDiscardingLine = false;
+    // TOLVENAR_TRACE_LINK set: every keep-alive written is told on stderr
+    // with its tick, so the link's timing on a station can be checked
+    // against what the bus saw.
+    bool FTraceLink = false;
     // The other device last found where ChosenPort's went, told once.
     TPortIdentity FOtherReported;
 };
