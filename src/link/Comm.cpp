@@ -267,8 +267,8 @@ void TfmComm::ReportOtherDevice(const TPortIdentity &now)
     if (now == FOtherReported)
         return;
     FOtherReported = now;
-    std::fprintf(stderr, "tolvenar: %s is now %s, not the device that went (%s); left alone\n",
-                 qPrintable(ChosenPort), qPrintable(now.Describe()), qPrintable(ChosenIdentity.Describe()));
+    std::fprintf(stderr, "tolvenar: %s is now %s, not the device that went (%s); left alone\n", qPrintable(ChosenPort),
+                 qPrintable(now.Describe()), qPrintable(ChosenIdentity.Describe()));
     QLabel *line = ui->lblPort;
     line->setText(line->fontMetrics().elidedText("Other: " + now.Brief(), Qt::ElideMiddle, line->width()));
 }

@@ -72,8 +72,7 @@ TPortIdentity PortIdentityIn(const QString &path, const QString &sysRoot)
     // By the device number, not the name: a node that udev named otherwise,
     // and a link to it, lead to the same sysfs device. A pseudo-terminal
     // has none there.
-    const QString node =
-        QStringLiteral("%1/dev/char/%2:%3").arg(sysRoot).arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    const QString node = QStringLiteral("%1/dev/char/%2:%3").arg(sysRoot).arg(major(st.st_rdev)).arg(minor(st.st_rdev));
     QString dir = QFileInfo(node + QStringLiteral("/device")).canonicalFilePath();
     const QString top = QFileInfo(sysRoot + QStringLiteral("/devices")).canonicalFilePath();
     if (dir.isEmpty() || top.isEmpty())
