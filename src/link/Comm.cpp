@@ -9,6 +9,7 @@
 #include "ui_TfmComm.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <cstdio>
@@ -125,8 +126,10 @@ bool TfmComm::OpenPort(const QString &device, bool quiet)
 {
     FSerial->Device = device;
     FSerial->BaudRate = Legacy ? 9600 : 57600;
-    if (FSerial->Open())
+    if (FSerial->Open()) {
+        ChosenIdentity = FSerial->IdentityOf(device);
         return true;
+    }
     if (!quiet)
         std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
                      qPrintable(FSerial->ErrorString()));
@@ -189,6 +192,8 @@ void TfmComm::CloseLink()
 void TfmComm::ForgetChosenPort()
 {
     ChosenPort.clear();
+    ChosenIdentity = {};
+    FOtherReported = {};
     PortLost = false;
     ReopenCountdown = 0;
 }
@@ -196,11 +201,25 @@ void TfmComm::ForgetChosenPort()
 void TfmComm::SerialLost()
 {
     // Only the port the station was told to use is waited for; the serial
-    // layer closed it, nobody chose to.
+    // layer closed it, nobody chose to. A write that failed on the hung-up
+    // line comes here too, after the write closed the port.
     if (ChosenPort.isEmpty() || FSerial->Active() || FSerial->Device != ChosenPort)
         return;
-    if (!PortLost)
-        std::fprintf(stderr, "tolvenar: trying %s again every second\n", qPrintable(ChosenPort));
+    if (!MayReturnByItself(ChosenIdentity)) {
+        // The kernel gives this name to the next device that comes (another
+        // program's pseudo-terminal, the radio's own USB port): the bus
+        // frames must not go there. The operator knows which it is.
+        std::fprintf(stderr, "tolvenar: %s names whichever device comes next; choose it again to reopen it\n",
+                     qPrintable(ChosenPort));
+        ForgetChosenPort();
+        return;
+    }
+    if (!PortLost) {
+        const QString device =
+            ChosenIdentity.HasUsb ? ChosenIdentity.Describe() : QStringLiteral("the device its link names");
+        std::fprintf(stderr, "tolvenar: trying %s again every second, for %s\n", qPrintable(ChosenPort),
+                     qPrintable(device));
+    }
     PortLost = true;
     ReopenCountdown = ReopenTicks;
 }
@@ -217,9 +236,17 @@ void TfmComm::TryReopen()
         return;
     ReopenCountdown = ReopenTicks;
     // The device is missing most of the time this runs; that is no news.
+    const TPortIdentity now = FSerial->IdentityOf(ChosenPort);
+    if (!now.Found)
+        return;
+    if (!SameDevice(ChosenIdentity, now)) {
+        ReportOtherDevice(now);
+        return;
+    }
     if (!OpenPort(ChosenPort, true))
         return;
     PortLost = false;
+    FOtherReported = {};
     std::fprintf(stderr, "tolvenar: serial port %s is back\n", qPrintable(ChosenPort));
     // On as after the operator's choice of the same port; the settings
     // already name it. The keep-alive goes out on this tick, as after start,
@@ -228,6 +255,18 @@ void TfmComm::TryReopen()
     SetLinkState(lsConnecting);
     LinkTimeout = LinkTimeoutTicks;
     KeepAliveCountdown = 0;
+}
+
+void TfmComm::ReportOtherDevice(const TPortIdentity &now)
+{
+    // Looked at every second for as long as it stays; told once per device.
+    if (now == FOtherReported)
+        return;
+    FOtherReported = now;
+    std::fprintf(stderr, "tolvenar: %s is now %s, not the device that went (%s); left alone\n", qPrintable(ChosenPort),
+                 qPrintable(now.Describe()), qPrintable(ChosenIdentity.Describe()));
+    QLabel *line = ui->lblPort;
+    line->setText(line->fontMetrics().elidedText("Other: " + now.Brief(), Qt::ElideMiddle, line->width()));
 }
 
 void TfmComm::udUpDownClick(TUpDown *, TUDBtnType button)

@@ -107,6 +107,10 @@ public:
     // The port opened at creation or by the operator's choice; empty while
     // none is.
     QString ChosenPort;
+    // The device ChosenPort reached when it opened. After a hang-up the
+    // path is opened again by itself only while what stands behind it can
+    // be this device.
+    TPortIdentity ChosenIdentity;
     // ChosenPort is closed because its device went away, and is tried again
     // when ReopenCountdown runs out.
     bool PortLost = false;
@@ -120,6 +124,7 @@ private:
     bool OpenPort(const QString &device, bool quiet = false);
     void SerialLost();
     void TryReopen();
+    void ReportOtherDevice(const TPortIdentity &now);
     void ForgetChosenPort();
     // False only when a write to the open port failed (it is closed then).
     bool WriteFrame(const QByteArray &frame);
@@ -136,4 +141,6 @@ private:
     // change after that read is missed.
     std::unique_ptr<TSerialPortWatch> FPortWatch;
     bool FDiscardingLine = false;
+    // The other device last found where ChosenPort's went, told once.
+    TPortIdentity FOtherReported;
 };

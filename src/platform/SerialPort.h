@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/SerialPortIdentity.h"
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The one serial port of the station bus, as the link window needs it.
 // The real implementation sits on QSerialPort; tests may substitute a
@@ -30,6 +32,15 @@ public:
     // run inside the data handler itself.
     virtual bool WaitForData(int msecs) = 0;
     virtual QString ErrorString() const = 0;
+
+    // What stands behind a device path now, looked up without opening it.
+    // Empty (the normal case): the machine's own (PortIdentityOf). Tests
+    // put made-up devices behind paths here.
+    std::function<TPortIdentity(const QString &path)> IdentitySource;
+    TPortIdentity IdentityOf(const QString &path) const
+    {
+        return IdentitySource ? IdentitySource(path) : PortIdentityOf(path);
+    }
 
 signals:
     // Raised in the GUI thread whenever bytes wait, each time from an event

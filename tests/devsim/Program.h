@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@ namespace DevSim {
 class TProgram
 {
 public:
-    explicit TProgram(const QString &ini)
+    // env: more variables for the program, "NAME=value" each.
+    explicit TProgram(const QString &ini, const QStringList &env = {})
     {
         FExe = FDir.path() + "/tolvenar";
         FIni = FDir.path() + "/tolvenar.ini";
@@ -24,9 +26,11 @@ public:
             return;
         f.write(ini.toUtf8());
         f.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        FProc.setProcessEnvironment(env);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const QString &setting : env)
+            environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        FProc.setProcessEnvironment(environment);
         FProc.setWorkingDirectory(FDir.path());
         FProc.start(FExe, {});
         FStarted = FProc.waitForStarted(5000);

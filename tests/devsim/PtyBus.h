@@ -94,6 +94,9 @@ public:
     bool WaitForFrames(const QByteArray &prefix, int count, int timeoutMs);
 
     qint64 Now() const { return FClock.elapsed(); }
+    // Reads what waits on the line now, without waiting for the event loop
+    // (a test that counts the program's ticks reads right after each one).
+    void ReadNow() { ReadMaster(); }
 
 signals:
     void FrameReceived(const DevSim::TFrame &frame);

@@ -4,11 +4,13 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "link/Comm.h"
+#include "platform/SerialPortIdentity.h"
 #include "platform/SerialPortScan.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "platform/TLed.h"
 #include "support/RecordingPort.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 #include "support/TickDriver.h"
 #include "ui_TfmComm.h"
@@ -63,6 +65,36 @@ public:
     }
 };
 
+// Places on the USB bus, as the serial layer gives them.
+const QString AdapterPlace = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0";
+const QString OtherPlace = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.3/1-1.3:1.0";
+
+TPortIdentity UsbDevice(std::uint16_t vendor, std::uint16_t product, const QString &serial, const QString &place)
+{
+    TPortIdentity id;
+    id.Found = id.HasUsb = true;
+    id.VendorId = vendor;
+    id.ProductId = product;
+    id.SerialNumber = serial;
+    id.UsbPlace = place;
+    return id;
+}
+
+// The bus adapter of these tests, reached by its kernel name.
+TPortIdentity BusAdapter()
+{
+    return UsbDevice(0x0403, 0x6001, "A50285BI", AdapterPlace);
+}
+
+// A pseudo-terminal or built-in UART, by its kernel name or through a link.
+TPortIdentity WithoutUsb(bool viaSymlink)
+{
+    TPortIdentity id;
+    id.Found = true;
+    id.ViaSymlink = viaSymlink;
+    return id;
+}
+
 bool IsLinkPacket(const TNetPacket &p)
 {
     return p.Cmd == 1 && p.Dest == 0 && p.Source == 0 && p.Chan == 0;
@@ -75,6 +107,8 @@ struct Link {
     TestPort *Port = nullptr;
     QList<TNetPacket> Packets;
     QStringList Devices{"/dev/ttyUSB0", "/dev/ttyUSB1"};
+    // What stands behind any path now, as the serial layer would find it.
+    TPortIdentity Behind = BusAdapter();
 
     // With a watch, the list comes from the folder it watches; without,
     // from Devices.
@@ -84,6 +118,7 @@ struct Link {
         Comm = new TfmComm;
         Port = new TestPort;
         Port->OpenSucceeds = portOpens;
+        Port->IdentitySource = [this](const QString &) { return Behind; };
         Comm->SetSerialPort(Port);
         Comm->PacketSink = [this](const TNetPacket &p) { Packets.append(p); };
         if (watch)
@@ -97,6 +132,12 @@ struct Link {
     Link(const Link &) = delete;
     Link &operator=(const Link &) = delete;
 
+    // The operator chooses a port of the list (row 1 is the first device).
+    void Choose(int row)
+    {
+        Comm->ui->ComListBox->setCurrentRow(row);
+        Comm->ComListBoxClick();
+    }
     void Tick(int n = 1)
     {
         for (int i = 0; i < n; ++i)
@@ -148,6 +189,8 @@ QByteArray Reply(int cmd, int source, const QByteArray &dataHex = "01")
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TPortIdentity)
 
 class TestComm : public QObject
 {
@@ -204,6 +247,10 @@ private slots:
     void lostPortIsTriedEverySecond();
     void lostPortLeftAloneAfterTheOperator_data();
     void lostPortLeftAloneAfterTheOperator();
+    void lostPortReturnsOnlyAsItsDevice_data();
+    void lostPortReturnsOnlyAsItsDevice();
+    void failedWriteOnAHungUpLineFollowsTheSameRule_data();
+    void failedWriteOnAHungUpLineFollowsTheSameRule();
 
     // the whole station: reports reach the main window
     void linkStateReachesTheMainWindowLed();
@@ -212,6 +259,8 @@ private slots:
     // device list
     void portListOrderAndFilter();
     void permissionHintNamesTheOwningGroup();
+    void portIdentityFromTheDeviceTree_data();
+    void portIdentityFromTheDeviceTree();
     void portListFollowsTheWatchedFolder();
     void portListFallsBackWhereNothingCanBeWatched();
 };
@@ -1059,6 +1108,141 @@ void TestComm::lostPortLeftAloneAfterTheOperator()
     QCOMPARE(link.Port->Active(), how == "other");
 }
 
+void TestComm::lostPortReturnsOnlyAsItsDevice_data()
+{
+    QTest::addColumn<TPortIdentity>("opened");
+    QTest::addColumn<TPortIdentity>("now");
+    QTest::addColumn<bool>("reopened");
+    // lblPort while the other device is there; empty: "Using " the port.
+    QTest::addColumn<QString>("line");
+    // The device that went comes back after the other: reopened then.
+    QTest::addColumn<bool>("backWhenItReturns");
+
+    const TPortIdentity adapter = BusAdapter();
+    TPortIdentity elsewhere = adapter;
+    elsewhere.UsbPlace = OtherPlace;
+    TPortIdentity otherSerial = adapter;
+    otherSerial.SerialNumber = "FT9XK2QL";
+    TPortIdentity otherMake = adapter;
+    otherMake.VendorId = 0x10c4;
+    otherMake.ProductId = 0xea60;
+    TPortIdentity byId = adapter;
+    byId.ViaSymlink = true;
+    const TPortIdentity plain = UsbDevice(0x1a86, 0x7523, "", AdapterPlace);
+    TPortIdentity plainElsewhere = plain;
+    plainElsewhere.UsbPlace = OtherPlace;
+
+    QTest::newRow("USB, same serial number, other socket") << adapter << elsewhere << true << "" << true;
+    QTest::newRow("USB through its by-id link, same device") << byId << byId << true << "" << true;
+    QTest::newRow("USB, other serial number")
+        << adapter << otherSerial << false << "Other: 0403:6001 FT9XK2QL" << true;
+    QTest::newRow("USB, same serial number, other make")
+        << adapter << otherMake << false << "Other: 10c4:ea60 A50285BI" << true;
+    QTest::newRow("USB without serial number, same place") << plain << plain << true << "" << true;
+    QTest::newRow("USB without serial number, other place")
+        << plain << plainElsewhere << false << "Other: 1a86:7523 at 1-1.3" << true;
+    QTest::newRow("USB, now a port without USB identity")
+        << adapter << WithoutUsb(false) << false << "Other: no USB identity" << true;
+    QTest::newRow("USB, nothing there yet") << adapter << TPortIdentity() << false << "" << true;
+    QTest::newRow("link without USB identity, there again") << WithoutUsb(true) << WithoutUsb(true) << true << ""
+                                                            << true;
+    QTest::newRow("link without USB identity, now to a USB device")
+        << WithoutUsb(true) << byId << false << "Other: 0403:6001 A50285BI" << true;
+    QTest::newRow("kernel name without USB identity") << WithoutUsb(false) << WithoutUsb(false) << false << ""
+                                                      << false;
+}
+
+void TestComm::lostPortReturnsOnlyAsItsDevice()
+{
+    QFETCH(TPortIdentity, opened);
+    QFETCH(TPortIdentity, now);
+    QFETCH(bool, reopened);
+    QFETCH(QString, line);
+    QFETCH(bool, backWhenItReturns);
+    Link link;
+    link.Tick();
+    link.Behind = opened;
+    link.Choose(2);
+    QVERIFY(link.Port->Active());
+    link.Port->Feed("[LINKOK]\r");
+
+    StderrCapture err;
+    link.Behind = now;
+    LoseDevice(link.Port);
+    const int opens = link.Port->Opens;
+    link.Port->Written.clear();
+    // Five looks at the path.
+    link.Tick(100);
+    QCOMPARE(link.Port->Active(), reopened);
+    if (reopened) {
+        QCOMPARE(link.Port->Opens, opens + 1);
+        QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+        QVERIFY(link.Port->Written.contains("[LINK]\r"));
+        return;
+    }
+    // Not a byte, not even an open: opening alone resets some boards.
+    QCOMPARE(link.Port->Opens, opens);
+    QVERIFY(link.Port->Written.isEmpty());
+    // As much as the line holds where the font is wider than here.
+    QLabel *lblPort = link.Comm->ui->lblPort;
+    QCOMPARE(lblPort->text(), line.isEmpty() ? QString("Using /dev/ttyUSB1")
+                                             : lblPort->fontMetrics().elidedText(line, Qt::ElideMiddle, lblPort->width()));
+    // Told once, though it was looked at five times, and by what it is.
+    const QString told = err.Text();
+    QCOMPARE(told.count("/dev/ttyUSB1 is now "), line.isEmpty() ? 0 : 1);
+    if (!line.isEmpty())
+        QVERIFY2(told.contains("/dev/ttyUSB1 is now " + now.Describe() + ", not the device that went (" +
+                               opened.Describe() + ")"),
+                 qPrintable(told));
+
+    // The other device leaves the name; the one that went takes it again.
+    link.Behind = opened;
+    link.Tick(20);
+    QCOMPARE(link.Port->Active(), backWhenItReturns);
+    QCOMPARE(link.Port->Opens, opens + (backWhenItReturns ? 1 : 0));
+    if (backWhenItReturns)
+        QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+}
+
+void TestComm::failedWriteOnAHungUpLineFollowsTheSameRule_data()
+{
+    QTest::addColumn<TPortIdentity>("opened");
+    QTest::addColumn<TPortIdentity>("now");
+    QTest::addColumn<bool>("reopened");
+    TPortIdentity otherSerial = BusAdapter();
+    otherSerial.SerialNumber = "FT9XK2QL";
+    QTest::newRow("kernel name without USB identity") << WithoutUsb(false) << WithoutUsb(false) << false;
+    QTest::newRow("USB, the same device") << BusAdapter() << BusAdapter() << true;
+    QTest::newRow("USB, other serial number") << BusAdapter() << otherSerial << false;
+    QTest::newRow("link without USB identity, there again") << WithoutUsb(true) << WithoutUsb(true) << true;
+}
+
+void TestComm::failedWriteOnAHungUpLineFollowsTheSameRule()
+{
+    // A write to a line that hung up fails and closes the port; the serial
+    // layer then tells the hang-up as well. What is tried again after that
+    // follows the rule of any lost port.
+    QFETCH(TPortIdentity, opened);
+    QFETCH(TPortIdentity, now);
+    QFETCH(bool, reopened);
+    Link link;
+    link.Tick();
+    link.Behind = opened;
+    link.Choose(2);
+    link.Port->FailWrites = true;
+    link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
+    QVERIFY(!link.Port->Active());
+    link.Port->FailWrites = false;
+    link.Behind = now;
+    emit link.Port->OnLost();
+    const int opens = link.Port->Opens;
+    link.Port->Written.clear();
+    link.Tick(100);
+    QCOMPARE(link.Port->Active(), reopened);
+    QCOMPARE(link.Port->Opens, opens + (reopened ? 1 : 0));
+    QCOMPARE(link.Port->Written.contains("[LINK]\r"), reopened);
+}
+
 // ---------------------------------------------------------------------------
 // the whole station
 
@@ -1220,6 +1404,115 @@ void TestComm::permissionHintNamesTheOwningGroup()
         const QString hint = PermissionHint(path);
         QVERIFY2(hint.contains(QString("\"%1\"").arg(g->gr_name)), qPrintable(hint));
     }
+}
+
+namespace {
+void WriteAttribute(const QString &path, const QByteArray &value)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(value + "\n");
+}
+} // namespace
+
+void TestComm::portIdentityFromTheDeviceTree_data()
+{
+    // How the device tree stands behind /dev/null's number (1:3) in a
+    // made-up /sys; the device file is /dev/null itself or a link to it.
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("path"); // "kernel", "link", "missing", "dangling", "file"
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("viaSymlink");
+    QTest::addColumn<bool>("hasUsb");
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("place"); // below the made-up /sys/devices
+
+    const QString adapter = "pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0";
+    QTest::newRow("usb-serial adapter, kernel name")
+        << "usb-serial" << "kernel" << true << false << true << 0x0403 << 0x6001 << "A50285BI" << adapter;
+    QTest::newRow("usb-serial adapter through a link")
+        << "usb-serial" << "link" << true << true << true << 0x0403 << 0x6001 << "A50285BI" << adapter;
+    QTest::newRow("ACM device without a serial number")
+        << "acm" << "kernel" << true << false << true << 0x2341 << 0x0043 << "" << adapter;
+    QTest::newRow("built-in UART") << "uart" << "kernel" << true << false << false << 0 << 0 << "" << "";
+    QTest::newRow("pseudo-terminal: no device in sysfs")
+        << "none" << "kernel" << true << false << false << 0 << 0 << "" << "";
+    QTest::newRow("pseudo-terminal through a link") << "none" << "link" << true << true << false << 0 << 0 << "" << "";
+    QTest::newRow("nothing at the path") << "usb-serial" << "missing" << false << false << false << 0 << 0 << ""
+                                         << "";
+    QTest::newRow("link to nothing") << "usb-serial" << "dangling" << false << true << false << 0 << 0 << "" << "";
+    QTest::newRow("a plain file") << "usb-serial" << "file" << true << false << false << 0 << 0 << "" << "";
+}
+
+void TestComm::portIdentityFromTheDeviceTree()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, path);
+    QFETCH(bool, found);
+    QFETCH(bool, viaSymlink);
+    QFETCH(bool, hasUsb);
+    QFETCH(int, vendor);
+    QFETCH(int, product);
+    QFETCH(QString, serial);
+    QFETCH(QString, place);
+
+    struct stat null {
+    };
+    QVERIFY(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString sys = root.path() + "/sys", devices = sys + "/devices";
+    const QString usb = devices + "/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2", interface = usb + "/1-1.2:1.0";
+    QVERIFY(QDir().mkpath(interface));
+    QVERIFY(QDir().mkpath(sys + "/dev/char"));
+    WriteAttribute(interface + "/bInterfaceNumber", "00");
+    QString classNode;
+    if (tree == "usb-serial") {
+        // FTDI and the like: interface, the usb-serial port, its tty.
+        WriteAttribute(usb + "/idVendor", "0403");
+        WriteAttribute(usb + "/idProduct", "6001");
+        WriteAttribute(usb + "/serial", "A50285BI");
+        classNode = interface + "/ttyUSB0/tty/ttyUSB0";
+        QVERIFY(QDir().mkpath(classNode));
+        QVERIFY(QFile::link("../../../ttyUSB0", classNode + "/device"));
+    } else if (tree == "acm") {
+        // The tty hangs off the interface itself.
+        WriteAttribute(usb + "/idVendor", "2341");
+        WriteAttribute(usb + "/idProduct", "0043");
+        classNode = interface + "/tty/ttyACM0";
+        QVERIFY(QDir().mkpath(classNode));
+        QVERIFY(QFile::link("../..", classNode + "/device"));
+    } else if (tree == "uart") {
+        const QString platform = devices + "/platform/serial8250";
+        classNode = platform + "/tty/ttyS0";
+        QVERIFY(QDir().mkpath(classNode));
+        QVERIFY(QFile::link("../..", classNode + "/device"));
+    }
+    const QString number = QString("%1:%2").arg(major(null.st_rdev)).arg(minor(null.st_rdev));
+    if (!classNode.isEmpty())
+        QVERIFY(QFile::link(classNode, sys + "/dev/char/" + number));
+
+    QString device = "/dev/null";
+    const QString linkPath = root.path() + "/ttyBridge";
+    if (path == "link")
+        QVERIFY(QFile::link("/dev/null", linkPath));
+    else if (path == "dangling")
+        QVERIFY(QFile::link(root.path() + "/nothing", linkPath));
+    else if (path == "file")
+        Touch(linkPath);
+    if (path != "kernel")
+        device = linkPath;
+
+    const TPortIdentity id = PortIdentityIn(device, sys);
+    QCOMPARE(id.Found, found);
+    QCOMPARE(id.ViaSymlink, viaSymlink);
+    QCOMPARE(id.HasUsb, hasUsb);
+    QCOMPARE(int(id.VendorId), vendor);
+    QCOMPARE(int(id.ProductId), product);
+    QCOMPARE(id.SerialNumber, serial);
+    QCOMPARE(id.UsbPlace, place.isEmpty() ? QString() : QFileInfo(devices).canonicalFilePath() + "/" + place);
 }
 
 // A device that comes or goes shows on the next tick; a tick on which

@@ -9,9 +9,13 @@
 #include "platform/TLed.h"
 #include "support/TestSupport.h"
 #include "ui_TfmComm.h"
+#include <QFileInfo>
+#include <QLabel>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 using namespace DevSim;
 
@@ -22,10 +26,15 @@ struct PtyLink {
     TfmComm *Comm = nullptr;
     QList<TNetPacket> Packets;
 
-    explicit PtyLink(const QString &extraIni = {})
+    // The port is the bus's pty unless given; prepare sees the serial port
+    // before the saved port is opened.
+    explicit PtyLink(const QString &extraIni = {}, const QString &port = {},
+                     const std::function<void(TSerialPort *)> &prepare = {})
     {
-        TestSupport::WriteIni("[Comm]\nUsbPort=" + Bus.SlavePath() + "\n" + extraIni);
+        TestSupport::WriteIni("[Comm]\nUsbPort=" + (port.isEmpty() ? Bus.SlavePath() : port) + "\n" + extraIni);
         Comm = new TfmComm;
+        if (prepare)
+            prepare(Comm->Serial());
         Comm->PacketSink = [this](const TNetPacket &p) { Packets.append(p); };
         Comm->PortLister = []() { return QStringList(); };
         Comm->FormCreate();
@@ -106,6 +115,30 @@ private slots:
         QCOMPARE(link.Comm->LinkTimeout, 300);
     }
 
+
+    void keepAliveEvery46TicksOfTheRunningTimer()
+    {
+        // The link timer running as in the program, the port the real one:
+        // each tick is counted as it ends and the line read at once, so a
+        // keep-alive is known by its tick however late the ticks come on a
+        // loaded machine.
+        PtyLink link;
+        link.Bus.AnswerKeepAlive = false;
+        int tick = 0;
+        QList<int> keepAliveTicks;
+        // Connected after the window's own handler, so it runs after it.
+        connect(&link.Comm->Timer1, &QTimer::timeout, this, [&]() {
+            ++tick;
+            const qsizetype before = link.Bus.FramesStartingWith("[LINK]").size();
+            link.Bus.ReadNow();
+            if (link.Bus.FramesStartingWith("[LINK]").size() > before)
+                keepAliveTicks.append(tick);
+        });
+        link.Comm->Timer1.start();
+        QTRY_VERIFY_WITH_TIMEOUT(keepAliveTicks.size() >= 4, 4 * 46 * 50 * 4);
+        link.Comm->Timer1.stop();
+        QCOMPARE(keepAliveTicks.mid(0, 4), QList<int>({1, 47, 93, 139}));
+    }
     void requestAndReply()
     {
         PtyLink link;
@@ -272,6 +305,68 @@ private slots:
         link.Comm->SendCommand(0x21, 0x0A, QByteArray(), 0);
         link.Comm->Timer1Timer();
         QVERIFY(!link.Comm->Serial()->Active());
+    }
+
+    void usbIdentityDecidesTheReturn_data()
+    {
+        QTest::addColumn<bool>("sameAdapter");
+        QTest::newRow("the same adapter comes back") << true;
+        QTest::newRow("another adapter of that make takes the name") << false;
+    }
+    void usbIdentityDecidesTheReturn()
+    {
+        // The real serial layer on pseudo-terminals behind a by-id style
+        // link; its port information says which USB adapter each pty is.
+        QFETCH(bool, sameAdapter);
+        TPortLink name;
+        auto next = std::make_unique<TPtyBus>();
+        TPortIdentity adapter;
+        adapter.Found = adapter.HasUsb = true;
+        adapter.VendorId = 0x0403;
+        adapter.ProductId = 0x6001;
+        adapter.SerialNumber = "A50285BI";
+        adapter.UsbPlace = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0";
+        TPortIdentity other = adapter;
+        other.SerialNumber = "FT9XK2QL";
+        const auto identity = [&](const QString &path) {
+            TPortIdentity id = PortIdentityOf(path);
+            // Found and the link as the machine has them; the USB part made up.
+            if (!id.Found || id.HasUsb)
+                return id;
+            const QString target = QFileInfo(path).canonicalFilePath();
+            const TPortIdentity &usb = target == next->SlavePath() ? (sameAdapter ? adapter : other) : adapter;
+            TPortIdentity made = usb;
+            made.ViaSymlink = id.ViaSymlink;
+            return made;
+        };
+        PtyLink link({}, name.Path(), [&](TSerialPort *port) {
+            QVERIFY(name.PointAt(link.Bus));
+            port->IdentitySource = identity;
+        });
+        QVERIFY2(link.Comm->Serial()->Active(), qPrintable(link.Comm->Serial()->ErrorString()));
+        // Without the made-up part a pty has no USB identity.
+        QVERIFY(PortIdentityOf(link.Bus.SlavePath()).Found);
+        QVERIFY(!PortIdentityOf(link.Bus.SlavePath()).HasUsb);
+        QVERIFY(link.Comm->ChosenIdentity.HasUsb);
+
+        name.Remove();
+        link.Bus.Vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(link.Comm->PortLost, 2000);
+        QVERIFY(next->IsOpen());
+        QVERIFY(name.PointAt(*next));
+        for (int i = 0; i < TfmComm::ReopenTicks; ++i)
+            link.Comm->Timer1Timer();
+        QCOMPARE(link.Comm->Serial()->Active(), sameAdapter);
+        if (sameAdapter) {
+            QVERIFY(next->WaitForFrames("[LINK]", 1, 2000));
+            QCOMPARE(link.Comm->ui->lblPort->text(), "Using " + name.Path());
+        } else {
+            if (next->WaitForFrames("", 1, 1500))
+                QFAIL(qPrintable("written to the other adapter: " + next->Frames().first().Text));
+            QLabel *line = link.Comm->ui->lblPort;
+            QCOMPARE(line->text(), line->fontMetrics().elidedText("Other: 0403:6001 FT9XK2QL", Qt::ElideMiddle,
+                                                                   line->width()));
+        }
     }
 
     void readFindingNothingKeepsReading_data()

@@ -5,6 +5,7 @@
 #include "devsim/PtyBus.h"
 #include <QtTest>
 #include <memory>
+#include <vector>
 
 using namespace DevSim;
 
@@ -58,6 +59,52 @@ private slots:
         // Nothing was chosen anew: the settings still name the link.
         program.Stop();
         QVERIFY(program.Settings().contains("UsbPort=" + link.Path()));
+    }
+
+    void kernelNameIsLeftToTheOperator()
+    {
+        // Given as /dev/pts/N, as a new user types it. Once it hangs up, the
+        // kernel hands N to the next pseudo-terminal any program makes; the
+        // console must not write to that one.
+        auto bus = std::make_unique<TPtyBus>();
+        QVERIFY(bus->IsOpen());
+        const QString path = bus->SlavePath();
+        TProgram program("[Comm]\nUsbPort=" + path + "\n");
+        QVERIFY(program.Started());
+        QVERIFY2(bus->WaitForFrames("[LINK]", 1, 5000), qPrintable(program.ErrorOutput()));
+
+        bus->Vanish();
+        // The number is free once the program has closed its side.
+        QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("lost"), 3000);
+        // The lowest free number goes first; the others made on the way
+        // (numbers that other tests freed meanwhile) are given back.
+        std::unique_ptr<TPtyBus> rival;
+        std::vector<std::unique_ptr<TPtyBus>> others;
+        QElapsedTimer taking;
+        taking.start();
+        while (!rival && taking.elapsed() < 10000) {
+            auto pty = std::make_unique<TPtyBus>();
+            if (pty->IsOpen() && pty->SlavePath() == path)
+                rival = std::move(pty);
+            else if (pty->IsOpen() && others.size() < 64)
+                others.push_back(std::move(pty));
+            else {
+                others.clear();
+                QTest::qWait(20);
+            }
+        }
+        others.clear();
+        QVERIFY2(rival, qPrintable(path + " was not free again within 10 s"));
+
+        // Four tries' time, had it been tried every second.
+        if (rival->WaitForFrames("", 1, 4000))
+            QFAIL(qPrintable("the console wrote to the rival: " + rival->Frames().first().Text));
+        QVERIFY(program.Running());
+        QVERIFY2(program.ErrorOutput().contains(path + " names whichever device comes next"),
+                 qPrintable(program.ErrorOutput()));
+        program.Stop();
+        // Chosen once, kept for the next start as before.
+        QVERIFY(program.Settings().contains("UsbPort=" + path));
     }
 };
 
