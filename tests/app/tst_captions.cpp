@@ -285,9 +285,9 @@ private slots:
         // Short words on more lines than the tile holds in its own font, or
         // touching its border.
         const QList<QPair<QString, int>> stacked = {
-            {"main radios", 600},   {"main antennas", 600},   {"main macros", 600},     {"main presets", 600},
-            {"radios dialog", 480}, {"radios dialog", 600},   {"radios dialog", 800},   {"radios dialog", 1024},
-            {"radios dialog", 1280}, {"switch antennas", 480}, {"relays", 600},          {"relays", 800},
+            {"main radios", 600},    {"main antennas", 600},   {"main macros", 600},   {"main presets", 600},
+            {"radios dialog", 480},  {"radios dialog", 600},   {"radios dialog", 800}, {"radios dialog", 1024},
+            {"radios dialog", 1280}, {"switch antennas", 480}, {"relays", 600},        {"relays", 800},
             {"relays", 1024}};
         for (const auto &[place, width] : stacked)
             QTest::addRow("%s %d Main Station Radio 1", qPrintable(place), width)

@@ -5,9 +5,9 @@
 // caption changes) a row clear of the border.
 #include "platform/TBCPanel.h"
 #include <QFontMetrics>
-#include <QtMath>
 #include <QImage>
 #include <QString>
+#include <QtMath>
 
 // Pixels kept free between a text and the side edges of the room its control
 // gives it (labels, buttons, LEDs, group titles).
@@ -65,8 +65,8 @@ inline bool CaptionFits(TBCPanel *t, QString *why)
     const bool whole = shown.Whole && Characters(shown.Lines.join(' ')) == Characters(caption);
     if (!whole) {
         // What the whole caption needs in that font, broken wherever it must.
-        const QRect all = fm.boundingRect(QRect(0, 0, room.width(), 100000),
-                                          Qt::AlignHCenter | Qt::TextWrapAnywhere, caption);
+        const QRect all =
+            fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::AlignHCenter | Qt::TextWrapAnywhere, caption);
         wide = std::max(wide, all.width());
         high = std::max(high, all.height());
     }
