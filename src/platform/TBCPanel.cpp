@@ -20,7 +20,7 @@ void TBCPanel::setCaption(const QString &c)
     if (c == FCaption)
         return;
     FCaption = c;
-    update();
+    Refit();
 }
 
 void TBCPanel::setFontHeight(int px)
@@ -28,7 +28,7 @@ void TBCPanel::setFontHeight(int px)
     if (px <= 0 || px == FCaptionFont.pixelSize())
         return;
     FCaptionFont.setPixelSize(px);
-    update();
+    Refit();
 }
 
 void TBCPanel::setFontBold(bool b)
@@ -36,7 +36,7 @@ void TBCPanel::setFontBold(bool b)
     if (b == FCaptionFont.bold())
         return;
     FCaptionFont.setBold(b);
-    update();
+    Refit();
 }
 
 void TBCPanel::setCaptionFont(const QFont &f)
@@ -44,7 +44,40 @@ void TBCPanel::setCaptionFont(const QFont &f)
     if (f == FCaptionFont)
         return;
     FCaptionFont = f;
+    Refit();
+}
+
+void TBCPanel::Refit()
+{
+    // Fitted when next shown or asked for: a hidden tile renamed twice is
+    // fitted once.
+    FShown.Invalidate();
     update();
+}
+
+QRect TBCPanel::CaptionRoom() const
+{
+    return rect().adjusted(CaptionSideClearance, FBorderWidth, -CaptionSideClearance, -FBorderWidth);
+}
+
+const TCaptionFit &TBCPanel::ShownCaption() const
+{
+    return FShown.Fit(FCaption, FCaptionFont, CaptionRoom().size());
+}
+
+void TBCPanel::setSmallerAt(const QString &widths)
+{
+    if (widths == FSmallerAtText)
+        return;
+    FSmallerAtText = widths;
+    FSmallerAt.clear();
+    for (QStringView w : QStringView(widths).tokenize(u' ', Qt::SkipEmptyParts))
+        FSmallerAt << w.toInt();
+}
+
+bool TBCPanel::SmallerAt(int appWidth) const
+{
+    return FSmallerAt.contains(appWidth);
 }
 
 void TBCPanel::setRounding(int r)
@@ -62,7 +95,8 @@ void TBCPanel::setBorderWidth(int w)
     if (w == FBorderWidth)
         return;
     FBorderWidth = w;
-    update();
+    // The border takes from the caption's room.
+    Refit();
 }
 
 void TBCPanel::setBorderColour(TColor c)
@@ -206,7 +240,8 @@ void TBCPanel::paintEvent(QPaintEvent *)
         p.drawPixmap(0, 0, Backdrop());
     p.drawPixmap(0, 0, Face());
     p.setPen(ToQColor(FTextColour));
-    FCaptionText.Draw(p, QRectF(rect()).adjusted(2, 0, -2, 0), FCaption, FCaptionFont, true);
+    ShownCaption();
+    FShown.Draw(p, rect());
 }
 
 void TBCPanel::moveEvent(QMoveEvent *e)
@@ -218,6 +253,8 @@ void TBCPanel::moveEvent(QMoveEvent *e)
 void TBCPanel::resizeEvent(QResizeEvent *e)
 {
     FBackdrop = QPixmap();
+    if (e->size() != e->oldSize())
+        FShown.Invalidate();
     QWidget::resizeEvent(e);
 }
 

@@ -21,6 +21,7 @@ class TBCPanel : public QWidget
     Q_PROPERTY(int colour1 READ Colour1 WRITE setColour1)
     Q_PROPERTY(int colour2 READ Colour2 WRITE setColour2)
     Q_PROPERTY(int textColour READ TextColour WRITE setTextColour)
+    Q_PROPERTY(QString smallerAt READ SmallerAtText WRITE setSmallerAt)
 
 public:
     struct TGradientPart {
@@ -43,6 +44,26 @@ public:
     void setFontBold(bool b);
     QFont CaptionFont() const { return FCaptionFont; }
     void setCaptionFont(const QFont &f);
+
+    // How the caption is shown: in the caption font, or smaller, on as many
+    // lines as it takes (FitCaption's rule), within CaptionRoom. Worked out
+    // when the caption, its font or the tile's size changes, never for a new
+    // colour.
+    const TCaptionFit &ShownCaption() const;
+    // How often the caption has been fitted.
+    int CaptionFits() const { return FShown.Fits(); }
+    // The part of the tile a caption's lines may cover: inside the border,
+    // CaptionSideClearance clear of the sides.
+    QRect CaptionRoom() const;
+    static constexpr int CaptionSideClearance = 7;
+
+    // The size classes (window widths, blanks between) at which the layout
+    // wants this tile's caption one step smaller than the class's own, as a
+    // layout gives it; read once here, as tiles are restyled on every status
+    // line.
+    QString SmallerAtText() const { return FSmallerAtText; }
+    void setSmallerAt(const QString &widths);
+    bool SmallerAt(int appWidth) const;
 
     int Rounding() const { return FRounding; }
     void setRounding(int r);
@@ -91,8 +112,13 @@ private:
     // The gradients are swapped for a press and nothing has set new colours
     // since.
     bool FPressLook = false;
-    TCaptionText FCaptionText;
+    mutable TFittedCaption FShown;
+    QString FSmallerAtText;
+    QList<int> FSmallerAt;
     QPixmap FBackdrop;
+
+    // The caption is to be fitted again.
+    void Refit();
 
     // The tile without its caption, for its size and look.
     QPixmap Face() const;

@@ -39,5 +39,5 @@ void TLed::paintEvent(QPaintEvent *)
     p.setPen(ToQColor(0x202020));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(ToQColor(FTextColour));
-    FCaptionText.Draw(p, rect(), FCaption, font(), false);
+    FCaptionText.Draw(p, rect(), FCaption, font());
 }

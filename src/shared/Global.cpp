@@ -42,9 +42,10 @@ const TSizeClass *CurrentSizeClass()
     return nullptr;
 }
 
-// Whether a control's text is set one step smaller in the current size
-// class: a layout marks a control whose box is too small for some classes'
-// font with the property "smallerAt", those widths separated by blanks.
+// Whether a group box's title is set one step smaller in the current size
+// class: a layout marks a box too small for some classes' font with the
+// property "smallerAt", those widths separated by blanks. (A tile reads its
+// own once, when the layout sets it.)
 bool SmallerHere(const QObject *control)
 {
     const QVariant at = control->property("smallerAt");
@@ -122,7 +123,7 @@ void SetScheme(TBCPanel *tile, const TGradient &scheme)
     const TSizeClass *sc = CurrentSizeClass();
     if (!sc)
         return;
-    tile->setFontHeight(SmallerHere(tile) ? sc->SmallerCaptionHeight : sc->CaptionHeight);
+    tile->setFontHeight(tile->SmallerAt(AppWidth) ? sc->SmallerCaptionHeight : sc->CaptionHeight);
     tile->setFontBold(sc->Bold);
     const QFont &current = tile->font();
     // Size and weight stay the tile's own, not inherited from its window,

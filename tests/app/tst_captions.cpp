@@ -265,6 +265,108 @@ private slots:
         AppWidth = 0;
     }
 
+    // An operator's name of the most characters the name prompt takes, with
+    // and without blanks, on every tile that shows one, at every class: the
+    // tile's caption check (every character shown, clear of the sides, the
+    // letters as drawn a row clear of the border) on each of those tiles.
+    void namesWhole_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("name");
+        const QStringList places = {"main radios",   "main antennas",   "main macros", "main presets",
+                                    "radios dialog", "switch antennas", "relays"};
+        // Each exactly as long as the prompt lets a name be: one word, and
+        // words with a blank where one of them is too long for a line.
+        const QStringList names = {"KILOWATTAMPLIFIER123", "LOGPERIODICBEAM40M20", "KILOWATTAMPLIFIER 12"};
+        for (const QString &place : places)
+            for (int width : {480, 600, 800, 1024, 1280})
+                for (const QString &name : names)
+                    QTest::addRow("%s %d %s", qPrintable(place), width, qPrintable(name)) << place << width << name;
+        // Short words on more lines than the tile holds in its own font, or
+        // touching its border.
+        const QList<QPair<QString, int>> stacked = {
+            {"main radios", 600},    {"main antennas", 600},   {"main macros", 600},   {"main presets", 600},
+            {"radios dialog", 480},  {"radios dialog", 600},   {"radios dialog", 800}, {"radios dialog", 1024},
+            {"radios dialog", 1280}, {"switch antennas", 480}, {"relays", 600},        {"relays", 800},
+            {"relays", 1024}};
+        for (const auto &[place, width] : stacked)
+            QTest::addRow("%s %d Main Station Radio 1", qPrintable(place), width)
+                << place << width << QString("Main Station Radio 1");
+    }
+    void namesWhole()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        QCOMPARE(name.size() <= 20, true);
+        // The name in every slot of the place's settings, as the prompt stores
+        // it.
+        QString ini = QString("[Main]\nAppWidth=%1\nMacroMode=%2\n").arg(width).arg(place == "main macros" ? 1 : 0);
+        auto section = [&](const QString &title, const QString &key, int count) {
+            ini += "[" + title + "]\n";
+            for (int i = 1; i <= count; ++i)
+                ini += QString("%1%2=%3\n").arg(key).arg(i).arg(name);
+        };
+        section("Names", "Radio", 4);
+        section("Switch-1", "Antenna-", 8);
+        section("Macros-20", "Name", 8);
+        section("Macros-Presets", "Name", 8);
+        section("Relay Driver-1", "Relay-", 16);
+        TestSupport::WriteIni(ini);
+        TestSupport::CreateStation();
+        fmMain->Timer1.stop();
+        QCOMPARE(AppWidth, width);
+
+        QList<TBCPanel *> tiles;
+        auto look = [&](QWidget *shown) {
+            QStringList cut;
+            for (TBCPanel *t : tiles) {
+                QCOMPARE(t->Caption(), name);
+                QVERIFY2(t->isVisibleTo(shown), qPrintable(t->objectName() + " is hidden"));
+                QString why;
+                if (!CaptionFits(t, &why))
+                    cut << why;
+                CaptionFit::Floor(cut, t, t->ShownCaption().Font, t->Caption());
+            }
+            Picture(shown, place + " " + name, width);
+            QVERIFY2(cut.isEmpty(), qPrintable(QString("%1 at %2: %3").arg(place).arg(width).arg(cut.join("; "))));
+        };
+        auto ui = fmMain->ui.get();
+        if (place.startsWith("main")) {
+            fmMain->show();
+            QVERIFY(QTest::qWaitForWindowExposed(fmMain));
+            if (place == "main radios")
+                tiles = {ui->btnRadio1, ui->btnRadio2, ui->btnRadio3, ui->btnRadio4};
+            if (place == "main antennas" || place == "main macros")
+                tiles = {ui->btnAntenna1, ui->btnAntenna2, ui->btnAntenna3, ui->btnAntenna4,
+                         ui->btnAntenna5, ui->btnAntenna6, ui->btnAntenna7, ui->btnAntenna8};
+            if (place == "main macros")
+                emit ui->btn20->OnClick(ui->btn20);
+            if (place == "main presets") {
+                emit ui->btnPresets->OnClick(ui->btnPresets);
+                tiles = {ui->btnPreset1, ui->btnPreset2, ui->btnPreset3, ui->btnPreset4,
+                         ui->btnPreset5, ui->btnPreset6, ui->btnPreset7, ui->btnPreset8};
+            }
+            look(fmMain);
+        } else {
+            QWidget *dialog = place == "radios dialog" ? static_cast<QWidget *>(fmRadios)
+                              : place == "relays"      ? static_cast<QWidget *>(fmRelayConfig)
+                                                       : static_cast<QWidget *>(fmSwitchConfig);
+            if (dialog == fmSwitchConfig)
+                fmSwitchConfig->SetMode(1);
+            Shown(dialog, [&](QWidget *shown) {
+                for (TBCPanel *t : shown->findChildren<TBCPanel *>())
+                    if (t->Caption() == name)
+                        tiles << t;
+                const int expected = dialog == fmRadios ? 4 : dialog == fmRelayConfig ? 16 : 8;
+                QCOMPARE(tiles.size(), expected);
+                look(shown);
+            });
+        }
+        QVERIFY(!tiles.isEmpty());
+    }
+
     // The check itself finds each kind of fault, names the control and tells
     // what the text needs against what it has.
     void checkFindsFaults_data()
@@ -325,10 +427,11 @@ private slots:
         auto wide = [&](const QString &text) { return QFontMetrics(twelve).horizontalAdvance(text); };
         // Fits: a tile with room, the pattern the faults below depart from.
         tile(&window, "tileRoomy", "Channel 1", {10, 10, wide("Channel 1") + 20, 30}, 12, false, 1);
-        tile(&window, "tileNarrow", "Universal", {10, 50, wide("Universal") - 4, 30}, 12, false, 1);
-        // Drawn on one line in the tile's drawing width, but one pixel off
-        // each border.
-        tile(&window, "tileTouching", "Channel 1", {10, 90, wide("Channel 1") + 6, 30}, 12, false, 2);
+        // Too narrow for a letter even in the smallest font.
+        tile(&window, "tileNarrow", "Universal", {10, 50, 18, 30}, 12, false, 1);
+        // Too low for a line even in the smallest font: its letters reach the
+        // border.
+        tile(&window, "tileTouching", "Channel 1", {10, 90, wide("Channel 1") + 20, 12}, 12, false, 2);
         tile(&window, "tileLow", "Copy Macros", {10, 130, wide("Macros") + 12, 20}, 12, false, 1);
         tile(&window, "tileRowA", "None", {200, 320, 60, 30}, 12, false, 1);
         tile(&window, "tileRowB", "HW-8", {270, 320, 60, 30}, 12, false, 1);

@@ -402,6 +402,147 @@ private slots:
             QCOMPARE(Render(t), look == "before" ? before : pressed);
         }
     }
+
+    // The one fitting rule: the caption font on one line when it fits; else
+    // wrapped at blanks; else whole points smaller, down to 7; else broken
+    // inside a word; only what is too long even so is elided. Tiles
+    // are sized here from the caption's own measures, so the rows hold for
+    // any font the machine has.
+    void fitRule_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("one line") << "Antenna 1"
+                                  << "one line";
+        QTest::newRow("wrapped at blanks") << "Main Station Radio 1"
+                                           << "wrapped";
+        QTest::newRow("a point smaller") << "KILOWATTAMPLIFIER123"
+                                         << "smaller";
+        QTest::newRow("broken inside a word") << "LOGPERIODICBEAM40M20"
+                                              << "broken";
+        QTest::newRow("longer than a name, elided") << "LOGPERIODICBEAMFORTYMETRESWESTLONG"
+                                                    << "elided";
+    }
+    void fitRule()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, expect);
+        AppWidth = 480;
+        QFont font;
+        font.setPixelSize(18);
+        font.setBold(true);
+        QFont smallest = font;
+        smallest.setPointSize(7);
+        const QFontMetrics fm(font), fm7(smallest);
+        constexpr int sides = 2 * TBCPanel::CaptionSideClearance;
+        TBCPanel t;
+        t.setCaptionFont(font);
+        t.setBorderWidth(2);
+        t.setCaption(caption);
+        if (expect == "one line")
+            t.resize(fm.horizontalAdvance(caption) + sides + 2, fm.height() + 10);
+        else if (expect == "wrapped")
+            t.resize(fm.horizontalAdvance("Main Station") + sides + 2, 3 * fm.height() + 10);
+        else if (expect == "smaller")
+            t.resize(fm.horizontalAdvance(caption) * 3 / 4 + sides, fm.height() + 10);
+        else if (expect == "broken")
+            t.resize(fm7.horizontalAdvance(caption) * 2 / 3 + sides, 3 * fm7.height() + 10);
+        else
+            t.resize(fm7.horizontalAdvance("LOGPERIODIC") + sides, 2 * fm7.height() + 8);
+        const TCaptionFit &shown = t.ShownCaption();
+        const QString joined = shown.Lines.join(QString());
+        const QFontInfo used(shown.Font);
+        if (expect == "one line" || expect == "wrapped") {
+            QCOMPARE(shown.Font, font);
+            QCOMPARE(shown.Lines.join(' '), caption);
+            QCOMPARE(shown.Lines.size(), expect == "one line" ? 1 : 2);
+        } else if (expect == "smaller") {
+            // The largest whole point that holds it on one line.
+            QCOMPARE(shown.Lines, QStringList{caption});
+            QVERIFY(used.pointSizeF() < QFontInfo(font).pointSizeF());
+            QVERIFY(used.pointSizeF() >= 7);
+            QFont bigger = shown.Font;
+            bigger.setPointSize(shown.Font.pointSize() + 1);
+            QVERIFY(QFontMetrics(bigger).horizontalAdvance(caption) > t.CaptionRoom().width() ||
+                    bigger.pointSizeF() >= QFontInfo(font).pointSizeF());
+        } else if (expect == "broken") {
+            // Into pieces of about equal length, at a size between.
+            QVERIFY(shown.Lines.size() >= 2);
+            QCOMPARE(joined, caption);
+            for (const QString &line : shown.Lines)
+                QVERIFY2(std::abs(line.size() - shown.Lines.first().size()) <= 1, qPrintable(shown.Lines.join('|')));
+            QVERIFY(used.pointSizeF() >= 7);
+            QVERIFY(used.pointSizeF() < QFontInfo(font).pointSizeF());
+        }
+        if (expect == "elided") {
+            QVERIFY(!shown.Whole);
+            QVERIFY(shown.Lines.last().endsWith(QChar(0x2026)));
+            QVERIFY(caption.startsWith(QString(joined).chopped(1)));
+        } else {
+            QVERIFY(shown.Whole);
+            QVERIFY(!joined.contains(QChar(0x2026)));
+        }
+        for (const QString &line : shown.Lines)
+            QVERIFY2(QFontMetrics(shown.Font).horizontalAdvance(line) <= t.CaptionRoom().width(), qPrintable(line));
+        QVERIFY(int(shown.Lines.size()) * QFontMetrics(shown.Font).height() <= t.CaptionRoom().height());
+    }
+
+    // The fit is worked out again for a new caption, font or size, and for
+    // nothing else: a status line that recolours a tile, or sets what it
+    // holds, costs no fit.
+    void fitOnlyForTextFontOrSize_data()
+    {
+        QTest::addColumn<TileStep>("step");
+        QTest::addColumn<int>("fits");
+        QTest::newRow("scheme") << TileStep([](TBCPanel *t) { SetScheme(t, SchemeSkyBlue); }) << 0;
+        QTest::newRow("schemes in turn") << TileStep([](TBCPanel *t) {
+            SetScheme(t, SchemeRed);
+            SetScheme(t, SchemeGreen);
+            PressEffect(t);
+        }) << 0;
+        QTest::newRow("text colour") << TileStep([](TBCPanel *t) { t->setTextColour(0x0000FF); }) << 0;
+        QTest::newRow("same caption") << TileStep([](TBCPanel *t) { t->setCaption("Main Station Radio 1"); }) << 0;
+        QTest::newRow("same size") << TileStep([](TBCPanel *t) { t->resize(t->size()); }) << 0;
+        QTest::newRow("new caption") << TileStep([](TBCPanel *t) { t->setCaption("KILOWATTAMPLIFIER123"); }) << 1;
+        QTest::newRow("new size") << TileStep([](TBCPanel *t) { t->resize(t->width() + 10, t->height()); }) << 1;
+        QTest::newRow("new class") << TileStep([](TBCPanel *t) {
+            AppWidth = 1280;
+            SetScheme(t, SchemeSkyBlue);
+        }) << 1;
+    }
+    void fitOnlyForTextFontOrSize()
+    {
+        QFETCH(TileStep, step);
+        QFETCH(int, fits);
+        AppWidth = 600;
+        QWidget host;
+        host.resize(300, 200);
+        auto *t = new TBCPanel(&host);
+        t->setGeometry(10, 10, 88, 37);
+        t->setCaption("Main Station Radio 1");
+        SetScheme(t, SchemeNormal);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PaintCounter::Flush();
+        const int before = t->CaptionFits();
+        QVERIFY(before >= 1);
+        step(t);
+        PaintCounter::Flush();
+        t->ShownCaption();
+        QCOMPARE(t->CaptionFits() - before, fits);
+    }
+
+    // The layout's "smallerAt" is read once, into the tile, when set.
+    void smallerAtReadIntoTheTile()
+    {
+        TBCPanel t;
+        QVERIFY(!t.SmallerAt(600));
+        t.setProperty("smallerAt", "600  1024");
+        QVERIFY(t.SmallerAt(600));
+        QVERIFY(t.SmallerAt(1024));
+        QVERIFY(!t.SmallerAt(800));
+        QCOMPARE(t.property("smallerAt").toString(), QString("600  1024"));
+    }
 };
 
 QTEST_MAIN(TestTile)

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
@@ -113,12 +114,12 @@ inline bool Designed(const QWidget *w, const QWidget *window)
            (p == window || qobject_cast<const QGroupBox *>(p) || p->metaObject() == &QFrame::staticMetaObject);
 }
 
-inline void Tile(QStringList &cut, const TBCPanel *t)
+inline void Tile(QStringList &cut, TBCPanel *t)
 {
     QString why;
     if (!CaptionFits(t, &why))
         cut << why;
-    Floor(cut, t, t->CaptionFont(), t->Caption());
+    Floor(cut, t, t->ShownCaption().Font, t->Caption());
 }
 
 inline void Label(QStringList &cut, const QLabel *l)
@@ -153,6 +154,21 @@ inline void Label(QStringList &cut, const QLabel *l)
     }
 }
 
+// The first row of a group box's frame line at its top, as the box draws it
+// (found right of any title, clear of the rounded corner); -1 for none.
+inline int FrameTop(const QGroupBox *box)
+{
+    QImage drawn(box->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    // The box alone: neither its window's background nor its children.
+    const_cast<QGroupBox *>(box)->render(&drawn, QPoint(), QRegion(), {});
+    const int x = box->width() - 8;
+    for (int y = 0; x >= 0 && y < drawn.height(); ++y)
+        if (qAlpha(drawn.pixel(x, y)) != 0)
+            return y;
+    return -1;
+}
+
 inline void GroupTitle(QStringList &cut, const QGroupBox *g)
 {
     const QString title = g->title();
@@ -176,8 +192,13 @@ inline void GroupTitle(QStringList &cut, const QGroupBox *g)
             bottom = std::min(bottom, c->y());
     }
     Wide(cut, g, title, needed.width(), g->width() - label.left() - TextClearance - 1);
+    // A group inside a group keeps its title below the outer one's frame
+    // line, a row clear of it.
+    int top = 0;
+    if (auto outer = qobject_cast<const QGroupBox *>(g->parentWidget()))
+        top = std::max(0, FrameTop(outer) + 2 - g->y());
     const QFontMetricsF fmf(g->font());
-    Rows(cut, g, fmf, title, LineTop(Qt::AlignVCenter, label.top(), label.height(), fmf.height()), 0, bottom);
+    Rows(cut, g, fmf, title, LineTop(Qt::AlignVCenter, label.top(), label.height(), fmf.height()), top, bottom);
     Floor(cut, g, g->font(), title);
 }
 
@@ -264,7 +285,7 @@ inline void OneLook(QStringList &cut, const QWidget *window)
 inline QStringList CutCaptions(const QWidget *window)
 {
     QStringList cut;
-    for (const QWidget *w : window->findChildren<QWidget *>()) {
+    for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!Designed(w, window))
             continue;
         const QWidget *p = w->parentWidget();
@@ -276,7 +297,7 @@ inline QStringList CutCaptions(const QWidget *window)
             Button(cut, b);
         else if (auto g = qobject_cast<const QGroupBox *>(w))
             GroupTitle(cut, g);
-        else if (auto t = qobject_cast<const TBCPanel *>(w))
+        else if (auto t = qobject_cast<TBCPanel *>(w))
             Tile(cut, t);
         else if (auto led = qobject_cast<const TLed *>(w))
             Led(cut, led);
