@@ -20,6 +20,11 @@
 // that reached the disk becomes the kept form; a failed one never does, so
 // a later reader sees what the file holds.
 //
+// Only a regular file is read (through links, and of no more than 256 MB):
+// anything else at the path (a pipe, a device, a socket, a folder, a link
+// that leads nowhere) reads as no file, without waiting and without reading
+// from it, and is never written over: a write there fails and tells why.
+//
 // The file is replaced as a whole through a temporary file, so a failed write
 // leaves the previous file untouched; the failure is reported on standard
 // error.
@@ -69,10 +74,15 @@ public:
 
 private:
     bool RawValue(const QString &section, const QString &key, QString &value) const;
+    // Notes why a write failed and tells it on standard error; false.
+    bool Failed(const QString &why);
     // Makes the form this object changes its own, apart from the kept one.
     void Own();
 
     QString FFileName;
+    // Why the file found at construction was not read ("" when it was read
+    // or there was none); before FData, which is read with it.
+    QString FUnfit;
     // The file as read, shared with the kept form until this object writes.
     std::shared_ptr<TData> FData;
     bool FOwnData = false;

@@ -1,10 +1,14 @@
 #include "platform/TIniFile.h"
+#include "support/OddPaths.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestIniFile : public QObject
 {
@@ -612,6 +616,90 @@ private slots:
         ini.WriteInteger("Main", "Top", 9);
         QVERIFY(!ini.UpdateFile());
         QVERIFY(QFileInfo(p).isDir());
+    }
+
+    // Only a regular file is read, and only a regular file or none is
+    // written: anything else at the path reads as no file at once, without
+    // a read from it, and a write there fails, says why and leaves the path
+    // as it was, with nothing left beside it.
+    void oddPathsReadAsNoFileAndAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString pipe = "It is a pipe, not a regular file";
+        QTest::newRow("pipe") << OddPaths::Pipe << pipe;
+        QTest::newRow("link to a pipe") << OddPaths::LinkToPipe << pipe;
+        QTest::newRow("link to /dev/zero") << OddPaths::LinkToDevZero << "It is a device, not a regular file";
+        QTest::newRow("folder") << OddPaths::Folder << "It is a folder, not a file";
+        QTest::newRow("socket") << OddPaths::Socket << "It is a socket, not a regular file";
+        QTest::newRow("link to nothing")
+            << OddPaths::DanglingLink
+            << "It is a link that leads to no file (" + QString::fromLocal8Bit(std::strerror(ENOENT)) + ")";
+        QTest::newRow("link loop") << OddPaths::LinkLoop
+                                   << "It is a link that leads to no file (" +
+                                          QString::fromLocal8Bit(std::strerror(ELOOP)) + ")";
+        QTest::newRow("regular file beyond 256 MB")
+            << "large" << "It is larger than 256 MB, too large for a settings file";
+    }
+    void oddPathsReadAsNoFileAndAreNotWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString p = folder.filePath("station.ini");
+        if (kind == "large") {
+            // Sparse: it takes no room, but reading it would take 256 MB.
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Main]\nTop=5\n");
+            QVERIFY(f.resize((qint64(256) << 20) + 1));
+        } else {
+            QString why;
+            QVERIFY2(OddPaths::Make(kind, p, why), qPrintable(why));
+        }
+        const QString before = OddPaths::Describe(p);
+        const QStringList beside = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const int parses = TIniFile::ParseCount();
+        // A pipe opened for reading would wait here for a writer for ever.
+        ::alarm(60);
+        {
+            TIniFile ini(p);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 50);
+            QVERIFY(!ini.SectionExists("Main"));
+            ini.WriteInteger("Main", "Top", 9);
+            QVERIFY(!ini.UpdateFile());
+            QCOMPARE(ini.ErrorString(), reason);
+            // Still refused at the close, and still pending.
+            QVERIFY(!ini.UpdateFile());
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 9);
+        }
+        ::alarm(0);
+        QCOMPARE(TIniFile::ParseCount() - parses, 0);
+        QCOMPARE(OddPaths::Describe(p), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
+    }
+
+    // A file that was there and could not be read is not replaced by the
+    // few keys written: its contents would be lost.
+    void unreadableFileIsNotReplaced()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads a file whatever its mode");
+        Put("[Main]\nTop=5\n[Logbook]\nEntries=4000\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        bool written;
+        QString error;
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 50);
+            ini.WriteInteger("Main", "Top", 9);
+            written = ini.UpdateFile();
+            error = ini.ErrorString();
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!written);
+        QCOMPARE(error, "It could not be read (" + QString::fromLocal8Bit(std::strerror(EACCES)) + ")");
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=5\n[Logbook]\nEntries=4000\n"));
     }
 };
 

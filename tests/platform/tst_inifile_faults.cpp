@@ -6,6 +6,7 @@
 #include "devsim/PtyBus.h"
 #include "platform/TIniFile.h"
 #include "support/BigSettings.h"
+#include "support/OddPaths.h"
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -14,10 +15,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,10 +65,16 @@ class Program
 {
 public:
     explicit Program(const QByteArray &ini, bool readOnlyFolder = false)
+        : Program([&ini](const QString &path) { return WriteFile(path, ini); }, readOnlyFolder)
+    {
+    }
+    // The settings path made by `prepare`, which may also put other files
+    // into the folder.
+    explicit Program(const std::function<bool(const QString &ini)> &prepare, bool readOnlyFolder = false)
     {
         FExe = FDir.path() + "/tolvenar";
         FIni = FDir.path() + "/tolvenar.ini";
-        if (!QFile::copy(TOLVENAR_EXE, FExe) || !WriteFile(FIni, ini))
+        if (!QFile::copy(TOLVENAR_EXE, FExe) || !prepare(FIni))
             return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -114,6 +123,49 @@ public:
                   .arg(QString::fromLocal8Bit(FProc.readAllStandardError().right(2000)));
         return false;
     }
+    // Up without a link to show it: waiting in its event loop, which only
+    // the finished start-up reaches (creation runs before it and waits for
+    // nothing); not in the middle of an open or a read.
+    bool Idle(QString &why)
+    {
+        if (!FStarted) {
+            why = "did not start: " + FProc.errorString();
+            return false;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray call;
+        while (FProc.state() == QProcess::Running && waited.elapsed() < 60000) {
+            QFile f(QString("/proc/%1/syscall").arg(FProc.processId()));
+            if (!f.open(QIODevice::ReadOnly)) {
+                why = "cannot read " + f.fileName();
+                return false;
+            }
+            call = f.readAll().split(' ').value(0).trimmed();
+            bool number = false;
+            const long nr = call.toLong(&number);
+            if (number && (nr == SYS_poll || nr == SYS_ppoll))
+                return true;
+            QTest::qWait(20);
+        }
+        why = QString("running: %1, last system call: %2, stderr: %3")
+                  .arg(FProc.state() == QProcess::Running)
+                  .arg(QString::fromLatin1(call))
+                  .arg(QString::fromLocal8Bit(FProc.readAllStandardError().right(2000)));
+        return false;
+    }
+    // Peak resident memory so far, in kB.
+    qint64 PeakKb() const
+    {
+        QFile f(QString("/proc/%1/status").arg(FProc.processId()));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+    QString Dir() const { return FDir.path(); }
+    QString IniPath() const { return FIni; }
     QByteArray Settings() const { return ReadFile(FIni); }
     QStringList Folder() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -277,6 +329,48 @@ private slots:
         QVERIFY2(program.Up(bus, why), qPrintable(why));
         QVERIFY(program.Settings() == ini);
         QCOMPARE(program.Folder(), QStringList({"tolvenar", "tolvenar.ini"}));
+    }
+
+    // A settings path that is no regular file: the start-up never waits
+    // for it nor reads it, takes every default, and leaves the path as it
+    // was. A link that leads to a regular file is that file: the port given
+    // there opens the link.
+    void oddPathStarts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString &kind : OddPaths::Kinds())
+            QTest::newRow(qPrintable(kind)) << kind;
+        QTest::newRow("link to the file") << "link";
+        QTest::newRow("link to a link to the file") << "link to a link";
+    }
+    void oddPathStarts()
+    {
+        QFETCH(QString, kind);
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray station = BigSettings::StationSections(bus.SlavePath().toUtf8());
+        const bool regular = kind.startsWith("link") && !OddPaths::Kinds().contains(kind);
+        QString why;
+        Program program([&](const QString &ini) {
+            if (!regular)
+                return OddPaths::Make(kind, ini, why);
+            const QString target = QFileInfo(ini).dir().filePath("station.ini");
+            const QString middle = kind == "link" ? target : ini + ".middle";
+            return WriteFile(target, station) && (middle == target || QFile::link(target, middle)) &&
+                   QFile::link(middle, ini);
+        });
+        const QString before = OddPaths::Describe(program.IniPath());
+        if (regular) {
+            QVERIFY2(program.Up(bus, why), qPrintable(why));
+        } else {
+            QVERIFY2(program.Idle(why), qPrintable(why));
+            // Nothing read without end meanwhile.
+            QVERIFY2(program.PeakKb() < 200 * 1024, qPrintable(QString::number(program.PeakKb())));
+            QVERIFY(!bus.WaitForFrames("[LINK]", 1, 300));
+        }
+        QCOMPARE(OddPaths::Describe(program.IniPath()), before);
+        if (regular)
+            QVERIFY(ReadFile(program.IniPath()) == station);
     }
 
     // A settings path in a "folder" that is a plain file: nothing can be
