@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +61,61 @@ QString DecodeLine(QByteArrayView raw)
     QString text = utf8(raw);
     if (utf8.hasError())
         text = QString::fromLatin1(raw);
+    return text;
+}
+
+// Whether the bytes are UTF-8 throughout, as DecodeLine finds them; looked
+// at in pieces cut between characters, so that a long line costs no more
+// memory than a piece.
+bool IsUtf8(QByteArrayView raw)
+{
+    constexpr qsizetype Piece = 64 << 10;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
+    for (qsizetype at = 0; at < raw.size();) {
+        qsizetype end = std::min(raw.size(), at + Piece);
+        // Back to the start of a character; more than three continuation
+        // bytes in a row are no UTF-8 anyway, and the piece tells so.
+        for (int back = 0; back < 3 && end < raw.size() && end > at + 1 && (uchar(raw[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        text = utf8(raw.sliced(at, end - at));
+        if (utf8.hasError())
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+// The value of a key line (the text after its first "=", decoded as
+// DecodeLine decodes the line), of at most maxChars UTF-16 units with a
+// pair never split; cut tells that the whole value is longer. Only the
+// start of a long value is decoded.
+QString ValueStart(QByteArrayView raw, qsizetype maxChars, bool &cut)
+{
+    while (raw.endsWith('\r'))
+        raw.chop(1);
+    const QByteArrayView value = raw.sliced(raw.indexOf('=') + 1);
+    QString text;
+    bool more;
+    if (IsUtf8(raw)) {
+        // A UTF-16 unit takes at most three bytes: these bytes give more
+        // units than asked for whenever bytes are left after them.
+        qsizetype n = std::min(value.size(), 3 * maxChars + 3);
+        while (n > 0 && n < value.size() && (uchar(value[n]) & 0xC0) == 0x80)
+            --n;
+        text = QString::fromUtf8(value.first(n));
+        more = n < value.size();
+    } else {
+        const qsizetype n = std::min(value.size(), maxChars + 1);
+        text = QString::fromLatin1(value.first(n));
+        more = n < value.size();
+    }
+    cut = more || text.size() > maxChars;
+    if (text.size() > maxChars) {
+        text.truncate(maxChars);
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    }
     return text;
 }
 
@@ -583,9 +638,7 @@ int TIniFile::ParseCount()
     return Parses;
 }
 
-TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName, FUnfit))
-{
-}
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName, FUnfit)) {}
 
 TIniFile::~TIniFile()
 {
@@ -600,7 +653,7 @@ void TIniFile::Own()
     }
 }
 
-bool TIniFile::RawValue(const QString &section, const QString &key, QString &value) const
+bool TIniFile::RawLine(const QString &section, const QString &key, QByteArrayView &line) const
 {
     const qsizetype s = FData->FindSection(section.toCaseFolded());
     if (s < 0)
@@ -611,7 +664,16 @@ bool TIniFile::RawValue(const QString &section, const QString &key, QString &val
     const qsizetype k = FData->FindKey(body, key.toCaseFolded());
     if (k < 0)
         return false;
-    const QString line = DecodeLine(FData->LineBytes(body, body.Lines[k]));
+    line = FData->LineBytes(body, body.Lines[k]);
+    return true;
+}
+
+bool TIniFile::RawValue(const QString &section, const QString &key, QString &value) const
+{
+    QByteArrayView raw;
+    if (!RawLine(section, key, raw))
+        return false;
+    const QString line = DecodeLine(raw);
     value = line.mid(line.indexOf('=') + 1);
     return true;
 }
@@ -677,11 +739,17 @@ bool ParseWholeNumber(const QString &text, long long &value, TWholeNumberRange r
     return true;
 }
 
-
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     QString v;
     return RawValue(section, key, v) ? v : def;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def, qsizetype maxChars) const
+{
+    QByteArrayView line;
+    bool cut;
+    return RawLine(section, key, line) ? ValueStart(line, maxChars, cut) : def;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
@@ -698,8 +766,13 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
 
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
 {
-    QString v;
-    if (!RawValue(section, key, v) || v.isEmpty())
+    // Only the first character counts, however long the value.
+    QByteArrayView line;
+    bool cut;
+    if (!RawLine(section, key, line))
+        return def;
+    const QString v = ValueStart(line, 2, cut);
+    if (v.isEmpty())
         return def;
     return v.at(0) == '1';
 }
@@ -763,6 +836,15 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     const TData::THashed entry{qHash(foldedKey), insert};
     body.Keys.insert(std::upper_bound(body.Keys.begin(), body.Keys.end(), entry) - body.Keys.begin(), entry);
     FDirty = true;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value, qsizetype maxChars)
+{
+    QByteArrayView line;
+    bool cut;
+    if (RawLine(section, key, line) && ValueStart(line, maxChars, cut) == value && cut)
+        return;
+    WriteString(section, key, value);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)

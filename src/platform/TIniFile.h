@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -38,6 +39,10 @@ public:
 
     // Missing key: the default. Present with an empty value: "".
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // The same, of at most maxChars UTF-16 units (a pair is never split): a
+    // longer value reads as its first characters, and costs no more than
+    // they do, however long its line.
+    QString ReadString(const QString &section, const QString &key, const QString &def, qsizetype maxChars) const;
     // Missing key, empty value or a value that is not a whole number
     // within 32 bits: the default.
     int ReadInteger(const QString &section, const QString &key, int def) const;
@@ -51,6 +56,11 @@ public:
     // starting with ";", "#" or "[") is refused with a message on standard
     // error, so that it cannot change other keys.
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // The same, for a value read with that limit: when the key holds a
+    // longer value whose first characters (as ReadString with the limit
+    // gives them) are the value, the key keeps what it holds. A value read
+    // shortened and written back unchanged is never stored shortened.
+    void WriteString(const QString &section, const QString &key, const QString &value, qsizetype maxChars);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
@@ -73,6 +83,8 @@ public:
     struct TData;
 
 private:
+    // The bytes of the key's line, as long as nothing is written.
+    bool RawLine(const QString &section, const QString &key, QByteArrayView &line) const;
     bool RawValue(const QString &section, const QString &key, QString &value) const;
     // Notes why a write failed and tells it on standard error; false.
     bool Failed(const QString &why);

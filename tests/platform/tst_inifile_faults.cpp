@@ -94,6 +94,7 @@ public:
         }
         FProc.start(FExe, {});
         FStarted = FProc.waitForStarted(5000);
+        FClock.start();
     }
     ~Program()
     {
@@ -164,6 +165,7 @@ public:
                     return line.mid(6).trimmed().split(' ').value(0).toLongLong();
         return -1;
     }
+    qint64 SinceStart() const { return FClock.elapsed(); }
     QString Dir() const { return FDir.path(); }
     QString IniPath() const { return FIni; }
     QByteArray Settings() const { return ReadFile(FIni); }
@@ -175,6 +177,7 @@ private:
     QString FIni;
     QProcess FProc;
     bool FStarted = false;
+    QElapsedTimer FClock;
 };
 
 // The two contents the writer alternates between: the same lines, the
@@ -371,6 +374,37 @@ private slots:
         QCOMPARE(OddPaths::Describe(program.IniPath()), before);
         if (regular)
             QVERIFY(ReadFile(program.IniPath()) == station);
+    }
+
+    // A hand-edited name of 10 MB costs what its tile shows of it: the
+    // program starts about as on the same file with a short name, in little
+    // more memory. (Its full figures are in bench/startup_settings.)
+    void hugeNameStarts()
+    {
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray station = BigSettings::StationSections(bus.SlavePath().toUtf8());
+        QByteArray huge = station;
+        huge.replace("Radio3=" + QByteArray(BigSettings::StationRadio3), "Radio3=" + QByteArray(10 << 20, 'N'));
+        QVERIFY(huge.size() > 10 << 20);
+        qint64 peak[2], ms[2];
+        for (int i = 0; i < 2; ++i) {
+            bus.ClearFrames();
+            Program program(i == 0 ? station : huge);
+            QString why;
+            QVERIFY2(program.Up(bus, why), qPrintable(why));
+            ms[i] = program.SinceStart();
+            // Whatever the start-up does after its first tick counts too.
+            QTest::qWait(300);
+            peak[i] = program.PeakKb();
+            QVERIFY(program.Settings() == (i == 0 ? station : huge));
+        }
+        qInfo("short name: %lld ms, %lld MB; 10 MB name: %lld ms, %lld MB", static_cast<long long>(ms[0]),
+              static_cast<long long>(peak[0] >> 10), static_cast<long long>(ms[1]),
+              static_cast<long long>(peak[1] >> 10));
+        QVERIFY2(peak[1] < peak[0] + 100 * 1024, qPrintable(QString::number(peak[1] >> 10)));
+        // Loose, for a loaded machine: the name once took 4 s.
+        QVERIFY2(ms[1] < ms[0] + 3000, qPrintable(QString::number(ms[1])));
     }
 
     // A settings path in a "folder" that is a plain file: nothing can be

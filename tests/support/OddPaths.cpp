@@ -43,8 +43,7 @@ bool Make(const QString &kind, const QString &path, QString &why)
     if (kind == LinkLoop)
         return Link(p + ".loop", p, why) && Link(p, p + ".loop", why);
     if (kind == LinkToPipe)
-        return (::mkfifo((p + ".pipe").constData(), 0600) == 0 || Failed(why, "mkfifo")) &&
-               Link(p + ".pipe", p, why);
+        return (::mkfifo((p + ".pipe").constData(), 0600) == 0 || Failed(why, "mkfifo")) && Link(p + ".pipe", p, why);
     if (kind == Socket) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -86,8 +85,8 @@ QString Describe(const QString &path)
         d += " to " + QString::fromLocal8Bit(target, n < 0 ? 0 : int(n));
     }
     if (S_ISDIR(st.st_mode))
-        d += " holding " + QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                               .join(",");
+        d += " holding " +
+             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(",");
     return d;
 }
 
