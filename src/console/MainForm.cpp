@@ -111,7 +111,9 @@ void TfmMain::FormCreate()
 
     {
         TIniFile ini(IniFileName);
-        move(ini.ReadInteger("Main", "Left", 50), ini.ReadInteger("Main", "Top", 50));
+        // A place off every screen (a monitor since removed, a hand-edited
+        // value) would open the only window where no one can reach it.
+        move(OnScreenPosition({ini.ReadInteger("Main", "Left", 50), ini.ReadInteger("Main", "Top", 50)}, {50, 50}));
     }
 
     setColor(DarkBackground);
