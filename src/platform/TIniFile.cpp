@@ -599,6 +599,11 @@ std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
     unfit = Unfit(name, st, missing);
     if (missing || !unfit.isEmpty())
         return std::make_shared<TIniFile::TData>();
+    // A file read before and left alone long enough since costs this look.
+    const TStamp looked = StampOf(st);
+    for (const TKept &k : Kept)
+        if (k.Stamp == looked && k.Settled())
+            return k.Data;
     // Opened without waiting and then looked at again: the path may have
     // been given to a pipe since, and a pipe is never read.
     const TFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
