@@ -8,7 +8,8 @@
 //
 //   startup_settings <tolvenar executable> [megabytes] [runs]
 // Exit status 1 when a large file takes 3 s or more, or its peak memory
-// reaches 4 times the file's size.
+// reaches 4 times the file's size; or when a file whose only bulk is a
+// hand-edited name of 10 MB takes 1 s or more, or 150 MB of memory.
 #include "devsim/PtyBus.h"
 #include "support/BigSettings.h"
 #include <QCoreApplication>
@@ -18,8 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -110,12 +111,19 @@ int main(int argc, char *argv[])
         // Written again just before each start: its times are too recent to
         // tell a change, so every opening compares the bytes as well.
         bool Fresh;
+        // Targets of a held case: time to the keep-alive, and peak memory
+        // (0: 4 times the file's size).
+        qint64 MaxMs = 3000;
+        double MaxPeakMb = 0;
     };
+    QByteArray hugeName = station;
+    hugeName.replace("Radio3=" + QByteArray(BigSettings::StationRadio3), "Radio3=" + QByteArray(10 << 20, 'N'));
     const QList<TCase> cases = {
         {"station sections only", station, false, false},
         {"station after the bulk", BigSettings::WithBulk(mb << 20, true, station), true, false},
         {"station before the bulk", BigSettings::WithBulk(mb << 20, false, station), true, false},
         {"after the bulk, just written", BigSettings::WithBulk(mb << 20, true, station), true, true},
+        {"a radio name of 10 MB", hugeName, true, false, 1000, 150},
     };
     QList<std::shared_ptr<TFolder>> folders;
     for (const TCase &c : cases)
@@ -123,7 +131,7 @@ int main(int argc, char *argv[])
     // A settings file as it lies between runs: written a while ago.
     QTest::qWait(2500);
     std::printf("%-30s %8s %17s %8s %12s  %s\n", "settings file", "size MB", "to keep-alive ms", "peak MB",
-                "peak / size", "target: < 3000 ms, < 4 x size");
+                "peak / size", "target");
     bool ok = true;
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const TCase &c = cases[i];
@@ -137,11 +145,18 @@ int main(int argc, char *argv[])
         const TRun r = all[all.size() / 2];
         const double sizeMb = double(c.Ini.size()) / (1 << 20);
         const double peakMb = double(r.PeakKb) / 1024;
-        const bool held = r.Ms >= 0 && r.Ms < 3000 && peakMb < 4 * sizeMb;
+        const double maxPeakMb = c.MaxPeakMb > 0 ? c.MaxPeakMb : 4 * sizeMb;
+        const bool held = r.Ms >= 0 && r.Ms < c.MaxMs && peakMb < maxPeakMb;
         if (c.Held && !held)
             ok = false;
+        const QByteArray target = c.Held ? QString("< %1 ms, < %2 MB: %3")
+                                               .arg(c.MaxMs)
+                                               .arg(maxPeakMb, 0, 'f', 0)
+                                               .arg(held ? "ok" : "FAILED")
+                                               .toUtf8()
+                                         : QByteArray();
         std::printf("%-30s %8.1f %17lld %8.1f %12.2f  %s\n", c.Name, sizeMb, static_cast<long long>(r.Ms), peakMb,
-                    peakMb / sizeMb, c.Held ? (held ? "ok" : "FAILED") : "");
+                    peakMb / sizeMb, target.constData());
     }
     return ok ? 0 : 1;
 }

@@ -111,7 +111,9 @@ void TfmMain::FormCreate()
 
     {
         TIniFile ini(IniFileName);
-        move(ini.ReadInteger("Main", "Left", 50), ini.ReadInteger("Main", "Top", 50));
+        // A place off every screen (a monitor since removed, a hand-edited
+        // value) would open the only window where no one can reach it.
+        move(OnScreenPosition({ini.ReadInteger("Main", "Left", 50), ini.ReadInteger("Main", "Top", 50)}, {50, 50}));
     }
 
     setColor(DarkBackground);
@@ -215,12 +217,12 @@ void TfmMain::LoadSettings()
             Devices[n] = TfmDevices::ReadDevice(ini, n);
         for (int s = 1; s <= 5; ++s)
             for (int a = 1; a <= 8; ++a)
-                AntennaNames[s][a] =
-                    ini.ReadString(NumberKey("Switch-", s), NumberKey("Antenna-", a), NumberKey("Antenna ", a));
+                AntennaNames[s][a] = ini.ReadString(NumberKey("Switch-", s), NumberKey("Antenna-", a),
+                                                    NumberKey("Antenna ", a), NameChars);
         MacroMode = ini.ReadBool("Main", "MacroMode", false);
         for (int n = 1; n <= 4; ++n) {
             RadioBtn[n]->setVisible(ini.ReadBool("Main", NumberKey("Radio", n), true));
-            RadioBtn[n]->setCaption(ini.ReadString("Names", NumberKey("Radio", n), NumberKey("Radio ", n)));
+            RadioBtn[n]->setCaption(ini.ReadString("Names", NumberKey("Radio", n), NumberKey("Radio ", n), NameChars));
         }
         for (int b = 1; b <= 12; ++b) {
             // A default beyond the eight antennas would select nothing that

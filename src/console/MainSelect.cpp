@@ -115,7 +115,7 @@ void TfmMain::btnMacroClick(QObject *sender)
             // A name the file did not take is no name: the hold ends as a
             // tap, as after a cancelled prompt.
             if (StoreSettings([&](TIniFile &ini) {
-                    ini.WriteString("Switch-" + QString::number(sw), "Antenna-" + QString::number(n), name);
+                    ini.WriteString("Switch-" + QString::number(sw), "Antenna-" + QString::number(n), name, NameChars);
                 })) {
                 LoadSettings();
                 return;

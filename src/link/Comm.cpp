@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <climits>
 #include <cstdio>
 #include <exception>
 
@@ -108,7 +109,12 @@ void TfmComm::FormCreate()
     {
         TIniFile ini(SettingsPath());
         Legacy = ini.ReadBool("Comm", "Legacy", false);
-        usbPort = ini.ReadString("Comm", "UsbPort", "");
+        // A path longer than any the system opens names no port; a
+        // hand-edited one of megabytes is not tried and told on standard
+        // error at every start.
+        usbPort = ini.ReadString("Comm", "UsbPort", "", PATH_MAX + 1);
+        if (usbPort.size() > PATH_MAX)
+            usbPort.clear();
     }
     SetScheme(ui->btnLegacy, Legacy ? SchemeOrange : SchemeNormal);
 

@@ -2,9 +2,12 @@
 #include "platform/Colour.h"
 #include "platform/TBCPanel.h"
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QVector>
+#include <algorithm>
 
 namespace {
 int Scaled(int v, int percent)
@@ -102,7 +105,28 @@ void TForm::CentreOver(const QWidget *over)
     if (!over)
         return;
     const QRect o = over->geometry();
-    move(o.x() + o.width() / 2 - width() / 2, o.y() + o.height() / 2 - height() / 2);
+    QPoint at(o.x() + o.width() / 2 - width() / 2, o.y() + o.height() / 2 - height() / 2);
+    // With its frame, once the window system has given it one.
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    QScreen *screen = QGuiApplication::screenAt(QRect(at, outer).center());
+    if (!screen)
+        screen = over->screen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+    }
+    move(at);
+}
+
+QPoint OnScreenPosition(const QPoint &saved, const QPoint &fallback)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *s : screens)
+        if (s->availableGeometry().contains(saved))
+            return saved;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return (primary ? primary->geometry().topLeft() : QPoint()) + fallback;
 }
 
 void TForm::setColor(unsigned colour)

@@ -37,7 +37,9 @@ public:
     // widget by percent/100. Meant to run once, at creation.
     void ScaleBy(int percent);
     // Puts the window's centre over the centre of `over` (halves rounded
-    // towards zero).
+    // towards zero). Where that would leave it partly off the screen it
+    // stands on, it is moved onto that screen's available area, its top
+    // left corner (the title row) first when it is larger than the area.
     void CentreOver(const QWidget *over);
 
     // The window's colour (0xBBGGRR).
@@ -64,6 +66,12 @@ private:
     int FModalResult = mrNone;
     bool FClosing = false;
 };
+
+// Where a window whose saved top-left corner is `saved` opens: there, when
+// that corner lies in the available area of some screen (a second monitor
+// left of the primary one included); otherwise `fallback` from the primary
+// screen's corner, as after a monitor it was on has been removed.
+QPoint OnScreenPosition(const QPoint &saved, const QPoint &fallback);
 
 // Scales one widget's geometry and font by percent/100 (used by ScaleBy).
 void ScaleWidget(QWidget *w, int percent);

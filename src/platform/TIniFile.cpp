@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool IsSectionLine(const QString &line, QString *name = nullptr)
@@ -59,6 +61,61 @@ QString DecodeLine(QByteArrayView raw)
     QString text = utf8(raw);
     if (utf8.hasError())
         text = QString::fromLatin1(raw);
+    return text;
+}
+
+// Whether the bytes are UTF-8 throughout, as DecodeLine finds them; looked
+// at in pieces cut between characters, so that a long line costs no more
+// memory than a piece.
+bool IsUtf8(QByteArrayView raw)
+{
+    constexpr qsizetype Piece = 64 << 10;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
+    for (qsizetype at = 0; at < raw.size();) {
+        qsizetype end = std::min(raw.size(), at + Piece);
+        // Back to the start of a character; more than three continuation
+        // bytes in a row are no UTF-8 anyway, and the piece tells so.
+        for (int back = 0; back < 3 && end < raw.size() && end > at + 1 && (uchar(raw[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        text = utf8(raw.sliced(at, end - at));
+        if (utf8.hasError())
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+// The value of a key line (the text after its first "=", decoded as
+// DecodeLine decodes the line), of at most maxChars UTF-16 units with a
+// pair never split; cut tells that the whole value is longer. Only the
+// start of a long value is decoded.
+QString ValueStart(QByteArrayView raw, qsizetype maxChars, bool &cut)
+{
+    while (raw.endsWith('\r'))
+        raw.chop(1);
+    const QByteArrayView value = raw.sliced(raw.indexOf('=') + 1);
+    QString text;
+    bool more;
+    if (IsUtf8(raw)) {
+        // A UTF-16 unit takes at most three bytes: these bytes give more
+        // units than asked for whenever bytes are left after them.
+        qsizetype n = std::min(value.size(), 3 * maxChars + 3);
+        while (n > 0 && n < value.size() && (uchar(value[n]) & 0xC0) == 0x80)
+            --n;
+        text = QString::fromUtf8(value.first(n));
+        more = n < value.size();
+    } else {
+        const qsizetype n = std::min(value.size(), maxChars + 1);
+        text = QString::fromLatin1(value.first(n));
+        more = n < value.size();
+    }
+    cut = more || text.size() > maxChars;
+    if (text.size() > maxChars) {
+        text.truncate(maxChars);
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+    }
     return text;
 }
 
@@ -419,68 +476,164 @@ bool StampOfPath(const QString &path, struct stat &st)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// Whether the file still holds the bytes of the hash, read piece by piece.
-bool FileMatches(const QString &path, const TKept &kept)
+// The largest settings file read. A settings file is a few kilobytes, with
+// other programs' sections megabytes; a file beyond this is no settings
+// file anyone keeps by hand (a disk image, a sparse file of gigabytes), and
+// reading it would take the memory of the machine.
+constexpr qint64 MaxFileBytes = qint64(256) << 20;
+
+QString SystemReason(int error)
 {
-    QFile f(path);
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What stands at a settings path, followed through links: a regular file
+// of a size that can be read (fit, st its status), nothing at all
+// (missing), or something else, told by the reason returned. Only a fit
+// file is read, and only a fit or missing one is written: a pipe would hold
+// a reader for ever, a device feed it without end, and replacing either, or
+// a link that leads nowhere, would destroy what the operator put there.
+QString Unfit(const QByteArray &path, struct stat &st, bool &missing)
+{
+    missing = false;
+    struct stat link;
+    if (::lstat(path.constData(), &link) != 0) {
+        // Nothing there, or a folder on the way that cannot be looked into:
+        // nothing to read, and a write fails on its own.
+        missing = true;
+        return {};
+    }
+    if (S_ISLNK(link.st_mode)) {
+        if (::stat(path.constData(), &st) != 0)
+            return "It is a link that leads to no file (" + SystemReason(errno) + ")";
+    } else {
+        st = link;
+    }
+    if (S_ISREG(st.st_mode))
+        return st.st_size > MaxFileBytes
+                   ? QString("It is larger than %1 MB, too large for a settings file").arg(MaxFileBytes >> 20)
+                   : QString();
+    if (S_ISDIR(st.st_mode))
+        return "It is a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "It is a pipe, not a regular file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "It is a device, not a regular file";
+    if (S_ISSOCK(st.st_mode))
+        return "It is a socket, not a regular file";
+    return "It is not a regular file";
+}
+
+// Reads up to size bytes from the start of the open file; fewer when it
+// ends sooner. Never more: a file that grows meanwhile is read as it was.
+bool ReadUpTo(int fd, qint64 size, QByteArray &bytes)
+{
+    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t r = ::read(fd, bytes.data() + got, size_t(size - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            break;
+        got += r;
+    }
+    bytes.truncate(qsizetype(got));
+    return true;
+}
+
+// Whether the open file still holds the bytes of the hash, read piece by
+// piece.
+bool FileMatches(int fd, const TKept &kept)
+{
     struct stat st;
-    if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 || !(StampOf(st) == kept.Stamp))
+    if (::fstat(fd, &st) != 0 || !(StampOf(st) == kept.Stamp) || ::lseek(fd, 0, SEEK_SET) != 0)
         return false;
     // One byte more than the file holds tells a file that grew meanwhile.
-    const qsizetype pieceSize = qsizetype(std::min<qint64>(HashPiece, kept.Stamp.Size + 1));
-    QByteArray piece(pieceSize, Qt::Uninitialized);
+    const qint64 pieceSize = std::min<qint64>(HashPiece, kept.Stamp.Size + 1);
+    QByteArray piece;
     size_t h = size_t(kept.Stamp.Size);
     qint64 total = 0;
     for (;;) {
-        qint64 got = 0;
-        while (got < pieceSize) {
-            const qint64 r = f.read(piece.data() + got, pieceSize - got);
-            if (r < 0)
-                return false;
-            if (r == 0)
-                break;
-            got += r;
-        }
-        if (got == 0)
+        if (!ReadUpTo(fd, pieceSize, piece))
+            return false;
+        if (piece.isEmpty())
             break;
-        total += got;
+        total += piece.size();
         if (total > kept.Stamp.Size)
             return false;
-        h = qHash(QByteArrayView(piece.constData(), got), h);
-        if (got < pieceSize)
+        h = qHash(QByteArrayView(piece), h);
+        if (piece.size() < pieceSize)
             break;
     }
     return total == kept.Stamp.Size && h == kept.Hash;
 }
 
-std::shared_ptr<TIniFile::TData> Load(const QString &path)
+class TFd
+{
+public:
+    explicit TFd(int fd) : FFd(fd) {}
+    ~TFd()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFd(const TFd &) = delete;
+    TFd &operator=(const TFd &) = delete;
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// The file at the path taken apart, or an empty form when there is none to
+// read; unfit tells why a file that is there was not read.
+std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
 {
     const qint64 now = WallClockNs();
+    const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (!StampOfPath(path, st) || S_ISDIR(st.st_mode))
+    bool missing;
+    unfit = Unfit(name, st, missing);
+    if (missing || !unfit.isEmpty())
         return std::make_shared<TIniFile::TData>();
-    if (S_ISREG(st.st_mode)) {
-        const TStamp stamp = StampOf(st);
-        for (TKept &k : Kept)
-            if (k.Stamp == stamp) {
-                if (!k.Settled()) {
-                    if (!FileMatches(path, k))
-                        break;
-                    k.SeenNs = now;
-                }
-                return k.Data;
-            }
+    // A file read before and left alone long enough since costs this look.
+    const TStamp looked = StampOf(st);
+    for (const TKept &k : Kept)
+        if (k.Stamp == looked && k.Settled())
+            return k.Data;
+    // Opened without waiting and then looked at again: the path may have
+    // been given to a pipe since, and a pipe is never read.
+    const TFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno != ENOENT)
+            unfit = "It could not be read (" + SystemReason(errno) + ")";
+        return std::make_shared<TIniFile::TData>();
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
+        unfit = "It changed while it was opened, and is no longer a regular file of a size that can be read";
         return std::make_shared<TIniFile::TData>();
-    const bool regular = ::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode);
-    const QByteArray bytes = f.readAll();
+    }
+    const TStamp stamp = StampOf(st);
+    for (TKept &k : Kept)
+        if (k.Stamp == stamp) {
+            if (!k.Settled()) {
+                if (!FileMatches(fd.Get(), k))
+                    break;
+                k.SeenNs = now;
+            }
+            return k.Data;
+        }
+    QByteArray bytes;
+    if (::lseek(fd.Get(), 0, SEEK_SET) != 0 || !ReadUpTo(fd.Get(), st.st_size, bytes)) {
+        unfit = "It could not be read (" + SystemReason(errno) + ")";
+        return std::make_shared<TIniFile::TData>();
+    }
     ++Parses;
     auto data = std::make_shared<TIniFile::TData>(bytes);
-    // A pipe or a device gives other bytes at each read: never kept.
-    if (regular)
-        Keep({StampOf(st), HashBytes(bytes), now, data});
+    Keep({stamp, HashBytes(bytes), now, data});
     return data;
 }
 } // namespace
@@ -490,9 +643,7 @@ int TIniFile::ParseCount()
     return Parses;
 }
 
-TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName))
-{
-}
+TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName, FUnfit)) {}
 
 TIniFile::~TIniFile()
 {
@@ -507,7 +658,7 @@ void TIniFile::Own()
     }
 }
 
-bool TIniFile::RawValue(const QString &section, const QString &key, QString &value) const
+bool TIniFile::RawLine(const QString &section, const QString &key, QByteArrayView &line) const
 {
     const qsizetype s = FData->FindSection(section.toCaseFolded());
     if (s < 0)
@@ -518,7 +669,16 @@ bool TIniFile::RawValue(const QString &section, const QString &key, QString &val
     const qsizetype k = FData->FindKey(body, key.toCaseFolded());
     if (k < 0)
         return false;
-    const QString line = DecodeLine(FData->LineBytes(body, body.Lines[k]));
+    line = FData->LineBytes(body, body.Lines[k]);
+    return true;
+}
+
+bool TIniFile::RawValue(const QString &section, const QString &key, QString &value) const
+{
+    QByteArrayView raw;
+    if (!RawLine(section, key, raw))
+        return false;
+    const QString line = DecodeLine(raw);
     value = line.mid(line.indexOf('=') + 1);
     return true;
 }
@@ -584,11 +744,17 @@ bool ParseWholeNumber(const QString &text, long long &value, TWholeNumberRange r
     return true;
 }
 
-
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     QString v;
     return RawValue(section, key, v) ? v : def;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def, qsizetype maxChars) const
+{
+    QByteArrayView line;
+    bool cut;
+    return RawLine(section, key, line) ? ValueStart(line, maxChars, cut) : def;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
@@ -605,8 +771,13 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
 
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
 {
-    QString v;
-    if (!RawValue(section, key, v) || v.isEmpty())
+    // Only the first character counts, however long the value.
+    QByteArrayView line;
+    bool cut;
+    if (!RawLine(section, key, line))
+        return def;
+    const QString v = ValueStart(line, 2, cut);
+    if (v.isEmpty())
         return def;
     return v.at(0) == '1';
 }
@@ -672,6 +843,15 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     FDirty = true;
 }
 
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value, qsizetype maxChars)
+{
+    QByteArrayView line;
+    bool cut;
+    if (RawLine(section, key, line) && ValueStart(line, maxChars, cut) == value && cut)
+        return;
+    WriteString(section, key, value);
+}
+
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
 {
     WriteString(section, key, QString::number(value));
@@ -701,10 +881,18 @@ bool TIniFile::UpdateFile()
     }
     const qint64 started = WallClockNs();
     struct stat before;
-    const bool existed = StampOfPath(FFileName, before);
+    bool missing;
+    // Looked at again now: what is at the path may have changed since it
+    // was read. A file that was there and not read stays as it is too, or
+    // its contents would be lost to the few keys written.
+    QString why = Unfit(QFile::encodeName(FFileName), before, missing);
+    if (why.isEmpty() && !missing)
+        why = FUnfit;
+    if (!why.isEmpty())
+        return Failed(why);
+    const bool existed = !missing;
     const QByteArray out = FData->Render();
     QSaveFile f(FFileName);
-    QString why;
     if (f.open(QIODevice::WriteOnly)) {
         // A write that stops part way (a full disk) is told only by the
         // flush, and by the system alone: commit would still put the
@@ -736,7 +924,12 @@ bool TIniFile::UpdateFile()
     }
     // The kept form stays the one of the file on disk, which the failed
     // write left as it was; only this object holds the pending changes.
-    FError = why.isEmpty() ? f.errorString() : why;
+    return Failed(why.isEmpty() ? f.errorString() : why);
+}
+
+bool TIniFile::Failed(const QString &why)
+{
+    FError = why;
     std::fprintf(stderr, "tolvenar: could not write the settings file %s: %s\n", qPrintable(FFileName),
                  qPrintable(FError));
     return false;

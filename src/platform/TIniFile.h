@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -20,6 +21,11 @@
 // that reached the disk becomes the kept form; a failed one never does, so
 // a later reader sees what the file holds.
 //
+// Only a regular file is read (through links, and of no more than 256 MB):
+// anything else at the path (a pipe, a device, a socket, a folder, a link
+// that leads nowhere) reads as no file, without waiting and without reading
+// from it, and is never written over: a write there fails and tells why.
+//
 // The file is replaced as a whole through a temporary file, so a failed write
 // leaves the previous file untouched; the failure is reported on standard
 // error.
@@ -33,6 +39,10 @@ public:
 
     // Missing key: the default. Present with an empty value: "".
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // The same, of at most maxChars UTF-16 units (a pair is never split): a
+    // longer value reads as its first characters, and costs no more than
+    // they do, however long its line.
+    QString ReadString(const QString &section, const QString &key, const QString &def, qsizetype maxChars) const;
     // Missing key, empty value or a value that is not a whole number
     // within 32 bits: the default.
     int ReadInteger(const QString &section, const QString &key, int def) const;
@@ -46,6 +56,11 @@ public:
     // starting with ";", "#" or "[") is refused with a message on standard
     // error, so that it cannot change other keys.
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // The same, for a value read with that limit: when the key holds a
+    // longer value whose first characters (as ReadString with the limit
+    // gives them) are the value, the key keeps what it holds. A value read
+    // shortened and written back unchanged is never stored shortened.
+    void WriteString(const QString &section, const QString &key, const QString &value, qsizetype maxChars);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
@@ -68,11 +83,18 @@ public:
     struct TData;
 
 private:
+    // The bytes of the key's line, as long as nothing is written.
+    bool RawLine(const QString &section, const QString &key, QByteArrayView &line) const;
     bool RawValue(const QString &section, const QString &key, QString &value) const;
+    // Notes why a write failed and tells it on standard error; false.
+    bool Failed(const QString &why);
     // Makes the form this object changes its own, apart from the kept one.
     void Own();
 
     QString FFileName;
+    // Why the file found at construction was not read ("" when it was read
+    // or there was none); before FData, which is read with it.
+    QString FUnfit;
     // The file as read, shared with the kept form until this object writes.
     std::shared_ptr<TData> FData;
     bool FOwnData = false;

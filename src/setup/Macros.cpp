@@ -404,7 +404,7 @@ void TfmMacros::LoadMacros()
         for (int j = 1; j <= 8; ++j) {
             TMacro &m = MacroTable[page][j];
             const QString def = prefix + QString::number(j);
-            m.Name = ini.ReadString(section, "Name" + QString::number(j), def);
+            m.Name = ini.ReadString(section, "Name" + QString::number(j), def, NameChars);
             if (m.Name.isEmpty())
                 m.Name = def;
             m.Controller1 = ini.ReadInteger(section, "Controller1-" + QString::number(j), 0);
@@ -423,7 +423,7 @@ bool TfmMacros::SaveMacros()
             for (int j = 1; j <= 8; ++j) {
                 const TMacro &m = MacroTable[page][j];
                 const QString n = QString::number(j);
-                ini.WriteString(section, "Name" + n, m.Name);
+                ini.WriteString(section, "Name" + n, m.Name, NameChars);
                 ini.WriteInteger(section, "Controller1-" + n, m.Controller1);
                 ini.WriteInteger(section, "Controller2-" + n, m.Controller2);
                 ini.WriteInteger(section, "Address1-" + n, m.Address1);
@@ -435,7 +435,7 @@ bool TfmMacros::SaveMacros()
         if (AntennaNames.InRange(CurrentSwitch)) {
             const QString section = "Switch-" + QString::number(CurrentSwitch);
             for (int k = 1; k <= 8; ++k)
-                ini.WriteString(section, "Antenna-" + QString::number(k), AntennaNames[CurrentSwitch][k]);
+                ini.WriteString(section, "Antenna-" + QString::number(k), AntennaNames[CurrentSwitch][k], NameChars);
         }
     });
 }

@@ -136,7 +136,7 @@ void TfmRadios::LoadRadios()
     TIniFile ini(IniFileName);
     for (int r = 1; r <= 4; ++r) {
         RadioEnabled[r] = ini.ReadBool("Main", NumberKey("Radio", r), true);
-        RadioBtn[r]->setCaption(ini.ReadString("Names", NumberKey("Radio", r), NumberKey("Radio ", r)));
+        RadioBtn[r]->setCaption(ini.ReadString("Names", NumberKey("Radio", r), NumberKey("Radio ", r), NameChars));
     }
     AutoBandChange = ini.ReadBool("Main", "AutoBandChange", true);
     ShowBandChange = ini.ReadBool("Main", "ShowBandChange", true);
@@ -148,7 +148,7 @@ void TfmRadios::SaveRadios()
         for (int r = 1; r <= 4; ++r)
             ini.WriteBool("Main", NumberKey("Radio", r), RadioEnabled[r]);
         for (int r = 1; r <= 4; ++r)
-            ini.WriteString("Names", NumberKey("Radio", r), RadioBtn[r]->Caption());
+            ini.WriteString("Names", NumberKey("Radio", r), RadioBtn[r]->Caption(), NameChars);
         ini.WriteBool("Main", "AutoBandChange", AutoBandChange);
         ini.WriteBool("Main", "ShowBandChange", ShowBandChange);
     });

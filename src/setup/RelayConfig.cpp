@@ -343,8 +343,9 @@ void TfmRelayConfig::RenameRelay(TBCPanel *tile)
         return;
     const QString name = fmKeyboard->GetText();
     // The caption is the stored name: one the file did not take is not shown.
-    if (StoreSettings(
-            [&](TIniFile &ini) { ini.WriteString(RelaySection(UnitNo), "Relay-" + QString::number(n), name); }))
+    if (StoreSettings([&](TIniFile &ini) {
+            ini.WriteString(RelaySection(UnitNo), "Relay-" + QString::number(n), name, NameChars);
+        }))
         tile->setCaption(name);
 }
 
@@ -353,7 +354,8 @@ void TfmRelayConfig::LoadRelayNames()
     TIniFile ini(IniFileName);
     const QString section = RelaySection(UnitNo);
     for (int n = 1; n <= 16; ++n)
-        RelayBtn[n]->setCaption(ini.ReadString(section, "Relay-" + QString::number(n), "Relay " + QString::number(n)));
+        RelayBtn[n]->setCaption(
+            ini.ReadString(section, "Relay-" + QString::number(n), "Relay " + QString::number(n), NameChars));
 }
 
 void TfmRelayConfig::LoadAntennaRelays()

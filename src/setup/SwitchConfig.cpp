@@ -271,7 +271,7 @@ void TfmSwitchConfig::LoadAntennaNames()
     TIniFile ini(IniFileName);
     const QString section = "Switch-" + Num(UnitNo);
     for (int n = 1; n <= 8; ++n)
-        AntennaBtn[n]->setCaption(ini.ReadString(section, "Antenna-" + Num(n), "Antenna " + Num(n)));
+        AntennaBtn[n]->setCaption(ini.ReadString(section, "Antenna-" + Num(n), "Antenna " + Num(n), NameChars));
 }
 
 void TfmSwitchConfig::btnAntenna1MouseDown(TBCPanel *sender)
@@ -306,7 +306,8 @@ void TfmSwitchConfig::RenameAntenna(TBCPanel *tile)
     const QString name = fmKeyboard->GetText();
     // Neither the tile nor the console's names take a name the file did not
     // take.
-    if (!StoreSettings([&](TIniFile &ini) { ini.WriteString("Switch-" + Num(UnitNo), "Antenna-" + Num(n), name); }))
+    if (!StoreSettings(
+            [&](TIniFile &ini) { ini.WriteString("Switch-" + Num(UnitNo), "Antenna-" + Num(n), name, NameChars); }))
         return;
     // The console keeps the names in memory too; the macro dialog's Save
     // writes them back, and must not bring the old name back.

@@ -76,6 +76,13 @@ inline const TArray<QString, 0, 14> BandNames = {
     {"Direct", "160", "80", "75", "60", "40", "30", "20", "17", "15", "12", "10", "6", "Rx Ants", "Presets"}};
 inline const TArray<QString, 0, 5> DeviceTypeNames = {{"None", "Switch", "HW-8", "ZN-8", "JT-28", "YG-8"}};
 
+// The most of a name (radio, antenna, relay, macro) that is read from the
+// settings file: far more than a tile shows or the name prompt takes (20),
+// so that any name an operator gave reads whole, while a hand-edited name
+// of megabytes costs no more than this. Names are read and written back
+// with this limit, so that one not changed keeps all it has in the file.
+constexpr qsizetype NameChars = 64;
+
 constexpr int PageRxAnts = 13;
 constexpr int PagePresets = 14;
 constexpr std::uint8_t BroadcastAddress = 250;

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <fcntl.h>
 #include <grp.h>
 #include <stdexcept>
@@ -204,6 +205,8 @@ private slots:
     void creationWithoutSavedPort();
     void creationOpensSavedPort_data();
     void creationOpensSavedPort();
+    void overlongSavedPortIsNoPort_data();
+    void overlongSavedPortIsNoPort();
     void creationSavedPortFails();
     void choosingAPort_data();
     void choosingAPort();
@@ -344,6 +347,32 @@ void TestComm::creationOpensSavedPort()
     QCOMPARE(link.Comm->ui->btnLegacy->Gradient2.EndColor, expected.Gradient2.EndColor);
     QCOMPARE(link.Comm->ui->btnLegacy->Tag(), 1);
     QCOMPARE(link.Comm->ui->btnLegacy->Caption(), QString("Legacy"));
+}
+
+// A saved port longer than any path the system opens is not tried, and
+// stays saved as it is.
+void TestComm::overlongSavedPortIsNoPort_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("tried");
+    QTest::newRow("as long as a path can be") << PATH_MAX << true;
+    QTest::newRow("one longer") << PATH_MAX + 1 << false;
+    QTest::newRow("a megabyte") << (1 << 20) << false;
+}
+
+void TestComm::overlongSavedPortIsNoPort()
+{
+    QFETCH(int, length);
+    QFETCH(bool, tried);
+    const QString port = "/dev/" + QString(length - 5, 'x');
+    const QString ini = "[Comm]\nUsbPort=" + port + "\n";
+    Link link(ini);
+    QCOMPARE(link.Port->Opens, tried ? 1 : 0);
+    if (tried)
+        QCOMPARE(link.Port->OpenedDevice, port);
+    else
+        QVERIFY(!link.Comm->ui->lblPort->text().startsWith("Using"));
+    QCOMPARE(TestSupport::ReadIni(), ini);
 }
 
 void TestComm::creationSavedPortFails()

@@ -1,10 +1,14 @@
 #include "platform/TIniFile.h"
+#include "support/OddPaths.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestIniFile : public QObject
 {
@@ -201,14 +205,16 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         const QByteArray bom("\xEF\xBB\xBF");
         QTest::newRow("first section written")
-            << bom + "[Comm]\nUsbPort=/dev/ttyUSB0\n[Main]\nTop=5\n" << "Comm"
+            << bom + "[Comm]\nUsbPort=/dev/ttyUSB0\n[Main]\nTop=5\n"
+            << "Comm"
             << "Legacy" << bom + "[Comm]\nUsbPort=/dev/ttyUSB0\nLegacy=x\n[Main]\nTop=5\n";
         QTest::newRow("other section written")
-            << bom + "[Comm]\r\nUsbPort=/dev/ttyUSB0\r\n[Main]\r\nTop=5\r\n" << "Main"
+            << bom + "[Comm]\r\nUsbPort=/dev/ttyUSB0\r\n[Main]\r\nTop=5\r\n"
+            << "Main"
             << "Top" << bom + "[Comm]\r\nUsbPort=/dev/ttyUSB0\r\n[Main]\r\nTop=x\r\n";
-        QTest::newRow("comment before the first section")
-            << bom + "; notes\n[Comm]\nUsbPort=/dev/ttyUSB0\n" << "Comm"
-            << "UsbPort" << bom + "; notes\n[Comm]\nUsbPort=x\n";
+        QTest::newRow("comment before the first section") << bom + "; notes\n[Comm]\nUsbPort=/dev/ttyUSB0\n"
+                                                          << "Comm"
+                                                          << "UsbPort" << bom + "; notes\n[Comm]\nUsbPort=x\n";
         QTest::newRow("nothing but the mark") << bom << "Main"
                                               << "Top" << bom + "[Main]\nTop=x\n";
     }
@@ -248,6 +254,82 @@ private slots:
         Put("[Switch-1]\nAntenna-1=" + stored + "\n");
         TIniFile ini(path);
         QCOMPARE(ini.ReadString("Switch-1", "Antenna-1", "none"), expected);
+    }
+
+    // A value read with a limit is the value read whole, cut to the limit
+    // (never inside a pair); whatever the line's length or encoding.
+    void limitedReadIsTheStartOfTheValue_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("limit");
+        const QByteArray smile = "\xf0\x9f\x98\x80"; // one character, a pair in UTF-16
+        QTest::newRow("short") << QByteArray("Beam") << 8;
+        QTest::newRow("exactly the limit") << QByteArray("12345678") << 8;
+        QTest::newRow("one more") << QByteArray("123456789") << 8;
+        QTest::newRow("empty") << QByteArray() << 8;
+        QTest::newRow("a megabyte") << QByteArray(1 << 20, 'A') << 64;
+        QTest::newRow("utf-8, two bytes each") << QByteArray("\xc3\xa4").repeated(100) << 64;
+        QTest::newRow("utf-8, three bytes each") << QByteArray("\xe2\x82\xac").repeated(100) << 64;
+        QTest::newRow("pair across the limit") << "1234567" + smile + "9" << 8;
+        QTest::newRow("pair within the limit") << "123456" + smile + "9" << 8;
+        QTest::newRow("pairs only") << smile.repeated(1000) << 63;
+        QTest::newRow("not utf-8 near its end") << QByteArray(100000, 'B') + "\xe4" << 64;
+        QTest::newRow("not utf-8 at its start") << "\xe4" + QByteArray(100000, 'B') << 64;
+        QTest::newRow("utf-8 cut off at its end") << QByteArray(200, 'C') + "\xe2\x82" << 64;
+        QTest::newRow("carriage returns after it") << QByteArray(100, 'D') + "\r\r" << 100;
+        QTest::newRow("an equals sign in it") << QByteArray("a=b=c") << 4;
+        QTest::newRow("blanks kept") << QByteArray("  two  ") << 8;
+    }
+    void limitedReadIsTheStartOfTheValue()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, limit);
+        Put("[Names]\nRadio1=" + stored + "\nRadio2=next\n");
+        TIniFile ini(path);
+        const QString whole = ini.ReadString("Names", "Radio1", "none");
+        QString expected = whole.left(limit);
+        if (whole.size() > limit && expected.back().isHighSurrogate())
+            expected.chop(1);
+        QCOMPARE(ini.ReadString("Names", "Radio1", "none", limit), expected);
+        QCOMPARE(ini.ReadString("Names", "Radio9", "none", limit), QString("none"));
+        QCOMPARE(ini.ReadString("Names", "Radio2", "none", limit), QString("next"));
+    }
+
+    // A name read shortened and written back unchanged (a dialog saving
+    // all its names, a prompt accepted as it was offered) leaves the file
+    // as it was; any other value is written as it is.
+    void limitedWriteKeepsTheWholeValue_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("kept");
+        const QByteArray longName = "Yagi " + QByteArray(100000, 'x');
+        const QString shown = QString::fromLatin1(longName.left(64));
+        QTest::newRow("long name, back as read") << longName << shown << true;
+        QTest::newRow("long name, changed") << longName << QString("Yagi") << false;
+        QTest::newRow("long name, one character less") << longName << shown.left(63) << false;
+        QTest::newRow("long name, prefix plus one") << longName << QString::fromLatin1(longName.left(65)) << false;
+        QTest::newRow("short name, its start") << QByteArray("Yagi 4 el") << QString("Yagi") << false;
+        QTest::newRow("short name, as it is") << QByteArray("Yagi 4 el") << QString("Yagi 4 el") << true;
+        QTest::newRow("latin-1 long name, back as read")
+            << "Br\xe4u " + QByteArray(1000, 'y') << QString::fromLatin1("Br\xe4u " + QByteArray(59, 'y')) << true;
+    }
+    void limitedWriteKeepsTheWholeValue()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, written);
+        QFETCH(bool, kept);
+        const QByteArray before = "; shared\n[Names]\nRadio1=" + stored + "\nRadio2=B\n";
+        Put(before);
+        {
+            TIniFile ini(path);
+            ini.WriteString("Names", "Radio1", written, 64);
+            QVERIFY(ini.UpdateFile());
+        }
+        if (kept)
+            QVERIFY(Get() == before);
+        else
+            QCOMPARE(Get(), "; shared\n[Names]\nRadio1=" + written.toUtf8() + "\nRadio2=B\n");
     }
 
     // Read and write agree on carriage returns: a value never ends in one,
@@ -394,17 +476,15 @@ private slots:
             << QByteArray("\xc2\xa0[Main]\xc2\xa0\nTop=3\n") << "Main"
             << "Top"
             << "3";
-        QTest::newRow("no-break space before a latin-1 header")
-            << QByteArray("\xa0[Main]\nTop=4\n") << "Main"
-            << "Top"
-            << "4";
+        QTest::newRow("no-break space before a latin-1 header") << QByteArray("\xa0[Main]\nTop=4\n") << "Main"
+                                                                << "Top"
+                                                                << "4";
         QTest::newRow("no-break space before a key") << QByteArray("[Main]\n\xc2\xa0Top =5\n") << "Main"
                                                      << "Top"
                                                      << "5";
-        QTest::newRow("byte-order mark before the first header")
-            << QByteArray("\xef\xbb\xbf[Main]\nTop=6\n") << "Main"
-            << "Top"
-            << "6";
+        QTest::newRow("byte-order mark before the first header") << QByteArray("\xef\xbb\xbf[Main]\nTop=6\n") << "Main"
+                                                                 << "Top"
+                                                                 << "6";
         QTest::newRow("byte-order mark inside the file is no mark")
             << QByteArray("[Comm]\nA=1\n\xef\xbb\xbf[Main]\nTop=6\n") << "Main"
             << "Top"
@@ -556,7 +636,7 @@ private slots:
         auto stamp = [this]() {
             struct stat st;
             ::stat(QFile::encodeName(path).constData(), &st);
-            return QList<qint64>{qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+            return QList<qint64>{qint64(st.st_ino),          qint64(st.st_size),        qint64(st.st_mtim.tv_sec),
                                  qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
         };
         int before = TIniFile::ParseCount();
@@ -612,6 +692,90 @@ private slots:
         ini.WriteInteger("Main", "Top", 9);
         QVERIFY(!ini.UpdateFile());
         QVERIFY(QFileInfo(p).isDir());
+    }
+
+    // Only a regular file is read, and only a regular file or none is
+    // written: anything else at the path reads as no file at once, without
+    // a read from it, and a write there fails, says why and leaves the path
+    // as it was, with nothing left beside it.
+    void oddPathsReadAsNoFileAndAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString pipe = "It is a pipe, not a regular file";
+        QTest::newRow("pipe") << OddPaths::Pipe << pipe;
+        QTest::newRow("link to a pipe") << OddPaths::LinkToPipe << pipe;
+        QTest::newRow("link to /dev/zero") << OddPaths::LinkToDevZero << "It is a device, not a regular file";
+        QTest::newRow("folder") << OddPaths::Folder << "It is a folder, not a file";
+        QTest::newRow("socket") << OddPaths::Socket << "It is a socket, not a regular file";
+        QTest::newRow("link to nothing") << OddPaths::DanglingLink
+                                         << "It is a link that leads to no file (" +
+                                                QString::fromLocal8Bit(std::strerror(ENOENT)) + ")";
+        QTest::newRow("link loop") << OddPaths::LinkLoop
+                                   << "It is a link that leads to no file (" +
+                                          QString::fromLocal8Bit(std::strerror(ELOOP)) + ")";
+        QTest::newRow("regular file beyond 256 MB") << "large"
+                                                    << "It is larger than 256 MB, too large for a settings file";
+    }
+    void oddPathsReadAsNoFileAndAreNotWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString p = folder.filePath("station.ini");
+        if (kind == "large") {
+            // Sparse: it takes no room, but reading it would take 256 MB.
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Main]\nTop=5\n");
+            QVERIFY(f.resize((qint64(256) << 20) + 1));
+        } else {
+            QString why;
+            QVERIFY2(OddPaths::Make(kind, p, why), qPrintable(why));
+        }
+        const QString before = OddPaths::Describe(p);
+        const QStringList beside = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const int parses = TIniFile::ParseCount();
+        // A pipe opened for reading would wait here for a writer for ever.
+        ::alarm(60);
+        {
+            TIniFile ini(p);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 50);
+            QVERIFY(!ini.SectionExists("Main"));
+            ini.WriteInteger("Main", "Top", 9);
+            QVERIFY(!ini.UpdateFile());
+            QCOMPARE(ini.ErrorString(), reason);
+            // Still refused at the close, and still pending.
+            QVERIFY(!ini.UpdateFile());
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 9);
+        }
+        ::alarm(0);
+        QCOMPARE(TIniFile::ParseCount() - parses, 0);
+        QCOMPARE(OddPaths::Describe(p), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
+    }
+
+    // A file that was there and could not be read is not replaced by the
+    // few keys written: its contents would be lost.
+    void unreadableFileIsNotReplaced()
+    {
+        if (geteuid() == 0)
+            QSKIP("root reads a file whatever its mode");
+        Put("[Main]\nTop=5\n[Logbook]\nEntries=4000\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        bool written;
+        QString error;
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 50);
+            ini.WriteInteger("Main", "Top", 9);
+            written = ini.UpdateFile();
+            error = ini.ErrorString();
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!written);
+        QCOMPARE(error, "It could not be read (" + QString::fromLocal8Bit(std::strerror(EACCES)) + ")");
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=5\n[Logbook]\nEntries=4000\n"));
     }
 };
 

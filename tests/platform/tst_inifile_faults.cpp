@@ -6,6 +6,7 @@
 #include "devsim/PtyBus.h"
 #include "platform/TIniFile.h"
 #include "support/BigSettings.h"
+#include "support/OddPaths.h"
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -14,10 +15,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,10 +65,16 @@ class Program
 {
 public:
     explicit Program(const QByteArray &ini, bool readOnlyFolder = false)
+        : Program([&ini](const QString &path) { return WriteFile(path, ini); }, readOnlyFolder)
+    {
+    }
+    // The settings path made by `prepare`, which may also put other files
+    // into the folder.
+    explicit Program(const std::function<bool(const QString &ini)> &prepare, bool readOnlyFolder = false)
     {
         FExe = FDir.path() + "/tolvenar";
         FIni = FDir.path() + "/tolvenar.ini";
-        if (!QFile::copy(TOLVENAR_EXE, FExe) || !WriteFile(FIni, ini))
+        if (!QFile::copy(TOLVENAR_EXE, FExe) || !prepare(FIni))
             return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -85,6 +94,7 @@ public:
         }
         FProc.start(FExe, {});
         FStarted = FProc.waitForStarted(5000);
+        FClock.start();
     }
     ~Program()
     {
@@ -114,6 +124,50 @@ public:
                   .arg(QString::fromLocal8Bit(FProc.readAllStandardError().right(2000)));
         return false;
     }
+    // Up without a link to show it: waiting in its event loop, which only
+    // the finished start-up reaches (creation runs before it and waits for
+    // nothing); not in the middle of an open or a read.
+    bool Idle(QString &why)
+    {
+        if (!FStarted) {
+            why = "did not start: " + FProc.errorString();
+            return false;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray call;
+        while (FProc.state() == QProcess::Running && waited.elapsed() < 60000) {
+            QFile f(QString("/proc/%1/syscall").arg(FProc.processId()));
+            if (!f.open(QIODevice::ReadOnly)) {
+                why = "cannot read " + f.fileName();
+                return false;
+            }
+            call = f.readAll().split(' ').value(0).trimmed();
+            bool number = false;
+            const long nr = call.toLong(&number);
+            if (number && (nr == SYS_poll || nr == SYS_ppoll))
+                return true;
+            QTest::qWait(20);
+        }
+        why = QString("running: %1, last system call: %2, stderr: %3")
+                  .arg(FProc.state() == QProcess::Running)
+                  .arg(QString::fromLatin1(call))
+                  .arg(QString::fromLocal8Bit(FProc.readAllStandardError().right(2000)));
+        return false;
+    }
+    // Peak resident memory so far, in kB.
+    qint64 PeakKb() const
+    {
+        QFile f(QString("/proc/%1/status").arg(FProc.processId()));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+    qint64 SinceStart() const { return FClock.elapsed(); }
+    QString Dir() const { return FDir.path(); }
+    QString IniPath() const { return FIni; }
     QByteArray Settings() const { return ReadFile(FIni); }
     QStringList Folder() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
@@ -123,6 +177,7 @@ private:
     QString FIni;
     QProcess FProc;
     bool FStarted = false;
+    QElapsedTimer FClock;
 };
 
 // The two contents the writer alternates between: the same lines, the
@@ -277,6 +332,79 @@ private slots:
         QVERIFY2(program.Up(bus, why), qPrintable(why));
         QVERIFY(program.Settings() == ini);
         QCOMPARE(program.Folder(), QStringList({"tolvenar", "tolvenar.ini"}));
+    }
+
+    // A settings path that is no regular file: the start-up never waits
+    // for it nor reads it, takes every default, and leaves the path as it
+    // was. A link that leads to a regular file is that file: the port given
+    // there opens the link.
+    void oddPathStarts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString &kind : OddPaths::Kinds())
+            QTest::newRow(qPrintable(kind)) << kind;
+        QTest::newRow("link to the file") << "link";
+        QTest::newRow("link to a link to the file") << "link to a link";
+    }
+    void oddPathStarts()
+    {
+        QFETCH(QString, kind);
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray station = BigSettings::StationSections(bus.SlavePath().toUtf8());
+        const bool regular = kind.startsWith("link") && !OddPaths::Kinds().contains(kind);
+        QString why;
+        Program program([&](const QString &ini) {
+            if (!regular)
+                return OddPaths::Make(kind, ini, why);
+            const QString target = QFileInfo(ini).dir().filePath("station.ini");
+            const QString middle = kind == "link" ? target : ini + ".middle";
+            return WriteFile(target, station) && (middle == target || QFile::link(target, middle)) &&
+                   QFile::link(middle, ini);
+        });
+        const QString before = OddPaths::Describe(program.IniPath());
+        if (regular) {
+            QVERIFY2(program.Up(bus, why), qPrintable(why));
+        } else {
+            QVERIFY2(program.Idle(why), qPrintable(why));
+            // Nothing read without end meanwhile.
+            QVERIFY2(program.PeakKb() < 200 * 1024, qPrintable(QString::number(program.PeakKb())));
+            QVERIFY(!bus.WaitForFrames("[LINK]", 1, 300));
+        }
+        QCOMPARE(OddPaths::Describe(program.IniPath()), before);
+        if (regular)
+            QVERIFY(ReadFile(program.IniPath()) == station);
+    }
+
+    // A hand-edited name of 10 MB costs what its tile shows of it: the
+    // program starts about as on the same file with a short name, in little
+    // more memory. (Its full figures are in bench/startup_settings.)
+    void hugeNameStarts()
+    {
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        const QByteArray station = BigSettings::StationSections(bus.SlavePath().toUtf8());
+        QByteArray huge = station;
+        huge.replace("Radio3=" + QByteArray(BigSettings::StationRadio3), "Radio3=" + QByteArray(10 << 20, 'N'));
+        QVERIFY(huge.size() > 10 << 20);
+        qint64 peak[2], ms[2];
+        for (int i = 0; i < 2; ++i) {
+            bus.ClearFrames();
+            Program program(i == 0 ? station : huge);
+            QString why;
+            QVERIFY2(program.Up(bus, why), qPrintable(why));
+            ms[i] = program.SinceStart();
+            // Whatever the start-up does after its first tick counts too.
+            QTest::qWait(300);
+            peak[i] = program.PeakKb();
+            QVERIFY(program.Settings() == (i == 0 ? station : huge));
+        }
+        qInfo("short name: %lld ms, %lld MB; 10 MB name: %lld ms, %lld MB", static_cast<long long>(ms[0]),
+              static_cast<long long>(peak[0] >> 10), static_cast<long long>(ms[1]),
+              static_cast<long long>(peak[1] >> 10));
+        QVERIFY2(peak[1] < peak[0] + 100 * 1024, qPrintable(QString::number(peak[1] >> 10)));
+        // Loose, for a loaded machine: the name once took 4 s.
+        QVERIFY2(ms[1] < ms[0] + 3000, qPrintable(QString::number(ms[1])));
     }
 
     // A settings path in a "folder" that is a plain file: nothing can be

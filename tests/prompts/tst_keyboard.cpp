@@ -303,9 +303,9 @@ private slots:
         });
         fmKeyboard->AskName("x", "");
         QWidget *prompt = touch ? static_cast<QWidget *>(fmKeyboard) : static_cast<QWidget *>(fmInput);
-        const QRect m = fmMain->geometry();
-        const QPoint centred(m.x() + m.width() / 2 - prompt->width() / 2,
-                             m.y() + m.height() / 2 - prompt->height() / 2);
+        // The 1024 class is wider than the test's screen: the prompt
+        // stands against the screen's edge.
+        const QPoint centred = TestSupport::CentredOnScreen(fmMain, prompt);
         QCOMPARE(first, centred);
         QCOMPARE(again, centred);
     }

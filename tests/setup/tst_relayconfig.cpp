@@ -258,12 +258,9 @@ private slots:
         fmMain->move(mainAt);
         Open();
         // As every dialog is placed: its position against the console's
-        // area, halves rounded towards zero.
-        const auto centred = []() {
-            const QRect o = fmMain->geometry();
-            return QPoint(o.x() + o.width() / 2 - fmRelayConfig->width() / 2,
-                          o.y() + o.height() / 2 - fmRelayConfig->height() / 2);
-        };
+        // area, halves rounded towards zero, and wholly on the screen (the
+        // console partly off it puts the dialog against its edge).
+        const auto centred = []() { return TestSupport::CentredOnScreen(fmMain, fmRelayConfig); };
         QCOMPARE(fmRelayConfig->pos(), centred());
         // Moved and opened again, it follows.
         fmRelayConfig->hide();

@@ -20,6 +20,7 @@
 #include "setup/RelayConfig.h"
 #include "setup/SettingsWrite.h"
 #include "setup/SwitchConfig.h"
+#include "support/OddPaths.h"
 #include "support/RecordingPort.h"
 #include "support/TestSupport.h"
 #include "ui_TfmAntennas.h"
@@ -280,6 +281,12 @@ class TestSettingsWrites : public QObject
     QTemporaryDir FDir;
     QString FBroken;
     QString FReason;
+    // Paths that lead to no regular file, each with the reason its write
+    // fails and what it is before any write.
+    struct TOdd {
+        QString Kind, Path, Reason, Before;
+    };
+    QList<TOdd> FOdd;
 
 private slots:
     void initTestCase()
@@ -290,11 +297,22 @@ private slots:
         plain.write("not a folder\n");
         plain.close();
         FBroken = FDir.filePath("plain/tst_settings_writes.ini");
-        TIniFile ini(FBroken);
-        ini.WriteBool("Main", "Probe", true);
-        QVERIFY(!ini.UpdateFile());
-        FReason = ini.ErrorString();
-        QVERIFY(!FReason.isEmpty());
+        FOdd.append({"folder is a file", FBroken, {}, {}});
+        for (const QString &kind : {OddPaths::Pipe, OddPaths::LinkToDevZero, OddPaths::DanglingLink}) {
+            const QString path = FDir.filePath(QString(kind).replace('/', '_') + ".ini");
+            QString why;
+            QVERIFY2(OddPaths::Make(kind, path, why), qPrintable(why));
+            FOdd.append({kind, path, {}, {}});
+        }
+        for (TOdd &odd : FOdd) {
+            TIniFile ini(odd.Path);
+            ini.WriteBool("Main", "Probe", true);
+            QVERIFY(!ini.UpdateFile());
+            odd.Reason = ini.ErrorString();
+            QVERIFY(!odd.Reason.isEmpty());
+            odd.Before = OddPaths::Describe(odd.Path);
+        }
+        FReason = FOdd[0].Reason;
     }
 
     void cleanup()
@@ -303,34 +321,47 @@ private slots:
         TestSupport::RemoveIni();
     }
 
+    // Every act against every path that cannot take the write; one that
+    // is no regular file is left as it was.
     void failedWriteIsToldOnce_data()
+    {
+        QTest::addColumn<int>("act");
+        QTest::addColumn<int>("odd");
+        const QList<TAct> acts = Acts();
+        for (int i = 0; i < acts.size(); ++i)
+            for (int o = 0; o < FOdd.size(); ++o)
+                QTest::addRow("%s, %s", acts[i].Name, qPrintable(FOdd[o].Kind)) << i << o;
+    }
+    void failedWriteIsToldOnce()
+    {
+        QFETCH(int, act);
+        QFETCH(int, odd);
+        const TAct a = Acts()[act];
+        const TOdd &path = FOdd[odd];
+        StartFor(a);
+        IniFileName = path.Path;
+        {
+            TModalScript script;
+            a.Do();
+            QCOMPARE(script.Errors.size(), 1);
+            QVERIFY2(script.Errors[0].contains(path.Path), qPrintable(script.Errors[0]));
+            QVERIFY2(script.Errors[0].contains(path.Reason), qPrintable(script.Errors[0]));
+            QCOMPARE(script.Errors[0], SettingsWriteMessage(path.Path, path.Reason));
+            QCOMPARE(script.Notices, 0);
+        }
+        a.Unchanged();
+        QCOMPARE(OddPaths::Describe(path.Path), path.Before);
+    }
+
+    // The same acts against a file that takes the write: no error box, and
+    // the act does what it is for.
+    void workingWriteTellsNothing_data()
     {
         QTest::addColumn<int>("act");
         const QList<TAct> acts = Acts();
         for (int i = 0; i < acts.size(); ++i)
             QTest::newRow(acts[i].Name) << i;
     }
-    void failedWriteIsToldOnce()
-    {
-        QFETCH(int, act);
-        const TAct a = Acts()[act];
-        StartFor(a);
-        IniFileName = FBroken;
-        {
-            TModalScript script;
-            a.Do();
-            QCOMPARE(script.Errors.size(), 1);
-            QVERIFY2(script.Errors[0].contains(FBroken), qPrintable(script.Errors[0]));
-            QVERIFY2(script.Errors[0].contains(FReason), qPrintable(script.Errors[0]));
-            QCOMPARE(script.Errors[0], SettingsWriteMessage(FBroken, FReason));
-            QCOMPARE(script.Notices, 0);
-        }
-        a.Unchanged();
-    }
-
-    // The same acts against a file that takes the write: no error box, and
-    // the act does what it is for.
-    void workingWriteTellsNothing_data() { failedWriteIsToldOnce_data(); }
     void workingWriteTellsNothing()
     {
         QFETCH(int, act);

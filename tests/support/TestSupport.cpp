@@ -3,8 +3,12 @@
 #include "shared/Global.h"
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 namespace TestSupport {
@@ -45,6 +49,24 @@ void CreateStation()
 void DestroyStation()
 {
     DestroyForms();
+}
+
+QPoint CentredOnScreen(const QWidget *over, const QWidget *dialog)
+{
+    const QRect o = over->geometry();
+    const QSize size = dialog->frameGeometry().size();
+    QPoint at(o.x() + o.width() / 2 - dialog->width() / 2, o.y() + o.height() / 2 - dialog->height() / 2);
+    const QScreen *screen = QGuiApplication::screenAt(QRect(at, size).center());
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    if (at.x() + size.width() > area.x() + area.width())
+        at.setX(area.x() + area.width() - size.width());
+    if (at.y() + size.height() > area.y() + area.height())
+        at.setY(area.y() + area.height() - size.height());
+    at.setX(std::max(at.x(), area.x()));
+    at.setY(std::max(at.y(), area.y()));
+    return at;
 }
 
 void AnswerNextModal(std::function<void(QWidget *)> answer)

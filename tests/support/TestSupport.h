@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 
+class QPoint;
 class QWidget;
 
 namespace TestSupport {
@@ -18,6 +19,11 @@ QString ReadIni();
 // DestroyStation takes them down again and resets the shared state.
 void CreateStation();
 void DestroyStation();
+
+// Where a dialog centred over `over` stands: centred (halves rounded
+// towards zero), then moved onto the available area of the screen its
+// centre lies on, when centring leaves it partly off that screen.
+QPoint CentredOnScreen(const QWidget *over, const QWidget *dialog);
 
 // Runs `answer` on the next modal window once it is shown, from a zero-delay
 // timer, so a test can step through code that opens a prompt. The answer
