@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -64,21 +65,21 @@ QString DecodeLine(QByteArrayView raw)
     return text;
 }
 
-// Whether the bytes are UTF-8 throughout, as DecodeLine finds them; looked
-// at in pieces cut between characters, so that a long line costs no more
-// memory than a piece.
+// Whether the bytes are UTF-8 throughout, as DecodeLine finds them; decoded
+// in pieces cut between characters into one small buffer, so that a long
+// line costs no more memory than a piece.
 bool IsUtf8(QByteArrayView raw)
 {
-    constexpr qsizetype Piece = 64 << 10;
+    constexpr qsizetype Piece = 16 << 10;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text;
+    QVarLengthArray<QChar, Piece + 16> text(utf8.requiredSpace(std::min(raw.size(), Piece)));
     for (qsizetype at = 0; at < raw.size();) {
         qsizetype end = std::min(raw.size(), at + Piece);
         // Back to the start of a character; more than three continuation
         // bytes in a row are no UTF-8 anyway, and the piece tells so.
         for (int back = 0; back < 3 && end < raw.size() && end > at + 1 && (uchar(raw[end]) & 0xC0) == 0x80; ++back)
             --end;
-        text = utf8(raw.sliced(at, end - at));
+        utf8.appendToBuffer(text.data(), raw.sliced(at, end - at));
         if (utf8.hasError())
             return false;
         at = end;
@@ -524,11 +525,12 @@ QString Unfit(const QByteArray &path, struct stat &st, bool &missing)
     return "It is not a regular file";
 }
 
-// Reads up to size bytes from the start of the open file; fewer when it
+// Reads up to size bytes from where the open file stands; fewer when it
 // ends sooner. Never more: a file that grows meanwhile is read as it was.
+// The bytes' room is reused from one call to the next.
 bool ReadUpTo(int fd, qint64 size, QByteArray &bytes)
 {
-    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    bytes.resize(qsizetype(size));
     qint64 got = 0;
     while (got < size) {
         const ssize_t r = ::read(fd, bytes.data() + got, size_t(size - got));
