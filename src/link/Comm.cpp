@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -43,6 +45,7 @@ TfmComm::TfmComm(QWidget *parent)
     : TForm(parent), ui(std::make_unique<Ui::TfmComm>()), FPortWatch(std::make_unique<TSerialPortWatch>())
 {
     ui->setupUi(this);
+    FPortLine = ui->lblPort->text();
     // A dialog border without the title bar's buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setColor(0x333333);
@@ -118,28 +121,85 @@ void TfmComm::FormCreate()
     }
     SetScheme(ui->btnLegacy, Legacy ? SchemeOrange : SchemeNormal);
 
+    // USB names are handed out in the order the adapters are found: after a
+    // reboot the saved name can be another adapter's (the radio's own
+    // port). A file without the key, or a port chosen without USB
+    // identity, opens whatever is there, as before the key was kept.
+    const TPortIdentity savedDevice =
+        TPortIdentity::FromSaved(TIniFile(SettingsPath()).ReadString("Comm", SavedDeviceKey, "", 512));
+    TAccept theSavedDevice;
+    if (savedDevice.HasUsb)
+        theSavedDevice = [savedDevice](const TPortIdentity &now) { return SameDevice(savedDevice, now); };
+
     // A saved port that does not open stays saved for the next start.
-    if (!usbPort.isEmpty() && OpenPort(usbPort)) {
-        ui->lblPort->setText("Using " + usbPort);
-        SetLinkState(lsConnecting);
-        LinkTimeout = LinkTimeoutTicks;
-        ChosenPort = usbPort;
+    if (!usbPort.isEmpty()) {
+        const TOpen opened = OpenPort(usbPort, theSavedDevice);
+        if (opened == TOpen::Opened) {
+            SetPortLine("Using " + usbPort);
+            SetLinkState(lsConnecting);
+            LinkTimeout = LinkTimeoutTicks;
+            ChosenPort = usbPort;
+        } else if (opened == TOpen::Refused) {
+            ReportNotAPort(usbPort, FLooked);
+        } else if (savedDevice.HasUsb && (opened == TOpen::Other || opened == TOpen::Missing)) {
+            // Known by its identity, it is waited for at its name as after
+            // a loss; choosing the port again takes what is there.
+            ChosenPort = usbPort;
+            ChosenIdentity = savedDevice;
+            StartWaiting(opened);
+        }
     }
     Timer1.start();
 }
 
-bool TfmComm::OpenPort(const QString &device, bool quiet)
+TfmComm::TOpen TfmComm::OpenPort(const QString &device, const TAccept &accept, bool quiet, const TPortIdentity *looked)
 {
-    FSerial->Device = device;
-    FSerial->BaudRate = Legacy ? 9600 : 57600;
-    if (FSerial->Open()) {
-        ChosenIdentity = FSerial->IdentityOf(device);
-        return true;
+    // Twice at most: a device that took the name between the look and the
+    // open is looked at once more; a name that keeps changing waits for the
+    // next try.
+    for (int round = 0; round < 2; ++round) {
+        FLooked = round == 0 && looked ? *looked : FSerial->IdentityOf(device);
+        const TPortIdentity &now = FLooked;
+        if (!now.Found) {
+            if (!quiet)
+                std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
+                             std::strerror(ENOENT));
+            return TOpen::Missing;
+        }
+        if (now.Kind != TPortKind::SerialPort)
+            return TOpen::Refused;
+        if (accept && !accept(now))
+            return TOpen::Other;
+        FSerial->Device = device;
+        FSerial->BaudRate = Legacy ? 9600 : 57600;
+        if (!FSerial->Open()) {
+            if (!quiet)
+                std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
+                             qPrintable(FSerial->ErrorString()));
+            return TOpen::Failed;
+        }
+        const std::optional<std::uint64_t> opened = FSerial->OpenedDeviceNumber();
+        if (!opened || *opened == now.DeviceNumber) {
+            ChosenIdentity = now;
+            return TOpen::Opened;
+        }
+        // Nothing has been written yet; what is there now is looked at as
+        // if it had been there from the start.
+        FSerial->Close();
+        std::fprintf(stderr, "tolvenar: another device took %s while it was opened; closed before use\n",
+                     qPrintable(device));
     }
-    if (!quiet)
-        std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
-                     qPrintable(FSerial->ErrorString()));
-    return false;
+    return TOpen::Failed;
+}
+
+void TfmComm::StartWaiting(TOpen why)
+{
+    PortLost = true;
+    ReopenCountdown = ReopenTicks;
+    if (why == TOpen::Other)
+        ReportOtherDevice(FLooked);
+    else
+        SetPortLine(LostLine());
 }
 
 void TfmComm::ComListBoxClick()
@@ -156,20 +216,30 @@ void TfmComm::ComListBoxClick()
     QString port = ui->ComListBox->ChosenText();
     if (port == DisableEntry)
         port.clear();
+    QString device;
     if (!port.isEmpty()) {
-        if (OpenPort(port)) {
-            ui->lblPort->setText("Using " + port);
+        // The operator's choice takes whatever device is at the name now.
+        const TOpen opened = OpenPort(port);
+        if (opened == TOpen::Opened) {
+            SetPortLine("Using " + port);
             SetLinkState(lsConnecting);
             LinkTimeout = LinkTimeoutTicks;
             ChosenPort = port;
+            device = ChosenIdentity.SavedText();
         } else {
+            if (opened == TOpen::Refused)
+                ReportNotAPort(port, FLooked);
             port.clear();
         }
     }
 
     // The port is in use whether or not the file takes it; a failure says
-    // that the next start will not find it.
-    StoreSettings([&](TIniFile &ini) { ini.WriteString("Comm", "UsbPort", port); });
+    // that the next start will not find it. The device is saved with it so
+    // that the next start knows it again.
+    StoreSettings([&](TIniFile &ini) {
+        ini.WriteString("Comm", "UsbPort", port);
+        ini.WriteString("Comm", SavedDeviceKey, device);
+    });
 }
 
 void TfmComm::FormShow()
@@ -217,17 +287,38 @@ void TfmComm::SerialLost()
         // frames must not go there. The operator knows which it is.
         std::fprintf(stderr, "tolvenar: %s names whichever device comes next; choose it again to reopen it\n",
                      qPrintable(ChosenPort));
+        SetPortLine("Choose " + ChosenPort + " again");
         ForgetChosenPort();
         return;
     }
     if (!PortLost) {
-        const QString device =
-            ChosenIdentity.HasUsb ? ChosenIdentity.Describe() : QStringLiteral("the device its link names");
+        const QString device = ChosenIdentity.HasUsb
+                                   ? ChosenIdentity.Describe()
+                                   : QStringLiteral("the device its link names once it is made again");
         std::fprintf(stderr, "tolvenar: trying %s again every second, for %s\n", qPrintable(ChosenPort),
                      qPrintable(device));
     }
-    PortLost = true;
-    ReopenCountdown = ReopenTicks;
+    FLooked = {};
+    StartWaiting(TOpen::Missing);
+}
+
+QString TfmComm::LostLine() const
+{
+    return "Lost: " + ChosenPort + ", waiting";
+}
+
+void TfmComm::SetPortLine(const QString &text)
+{
+    // Looked at every second while a port is waited for; the same text
+    // again must cost neither a fitting nor a paint.
+    if (text == FPortLine)
+        return;
+    FPortLine = text;
+    QLabel *line = ui->lblPort;
+    // "Using " and the path as they are; the other lines are fitted to the
+    // label, a long path shortened in its middle.
+    line->setText(text.startsWith("Using ") ? text
+                                            : line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
 }
 
 void TfmComm::TryReopen()
@@ -241,15 +332,26 @@ void TfmComm::TryReopen()
     if (--ReopenCountdown > 0)
         return;
     ReopenCountdown = ReopenTicks;
-    // The device is missing most of the time this runs; that is no news.
+    // The device is missing most of the time this runs; that is no news,
+    // and costs one look at the path.
     const TPortIdentity now = FSerial->IdentityOf(ChosenPort);
-    if (!now.Found)
-        return;
-    if (!SameDevice(ChosenIdentity, now)) {
-        ReportOtherDevice(now);
+    if (!now.Found) {
+        SetPortLine(LostLine());
         return;
     }
-    if (!OpenPort(ChosenPort, true))
+    const TOpen opened = OpenPort(
+        ChosenPort, [this](const TPortIdentity &there) { return SameDevice(ChosenIdentity, there); }, true, &now);
+    if (opened == TOpen::Refused) {
+        ReportNotAPort(ChosenPort, FLooked);
+        return;
+    }
+    if (opened == TOpen::Other) {
+        ReportOtherDevice(FLooked);
+        return;
+    }
+    if (opened == TOpen::Missing)
+        SetPortLine(LostLine());
+    if (opened != TOpen::Opened)
         return;
     PortLost = false;
     FOtherReported = {};
@@ -257,7 +359,7 @@ void TfmComm::TryReopen()
     // On as after the operator's choice of the same port; the settings
     // already name it. The keep-alive goes out on this tick, as after start,
     // so the bus hears from the station at once.
-    ui->lblPort->setText("Using " + ChosenPort);
+    SetPortLine("Using " + ChosenPort);
     SetLinkState(lsConnecting);
     LinkTimeout = LinkTimeoutTicks;
     KeepAliveCountdown = 0;
@@ -265,14 +367,40 @@ void TfmComm::TryReopen()
 
 void TfmComm::ReportOtherDevice(const TPortIdentity &now)
 {
+    const TPortIdentity &went = ChosenIdentity;
+    // A link left behind: whatever it leads to now is not what it was made
+    // for; for the operator the device is still away.
+    const bool leftBehind = !went.HasUsb && went.ViaSymlink && now.ViaSymlink && !now.HasUsb &&
+                            now.LinkInode == went.LinkInode && now.LinkChangedNs == went.LinkChangedNs;
+    // The sibling port of the same adapter looks like the device that went
+    // but for its interface, which the line then shows. Without a serial
+    // number, the same adapter is the one in the same socket.
+    const auto socket = [](const TPortIdentity &id) { return id.UsbPlace.section('/', -1).section(':', 0, 0); };
+    const bool sibling = went.HasUsb && now.HasUsb && now.VendorId == went.VendorId &&
+                         now.ProductId == went.ProductId && now.SerialNumber == went.SerialNumber &&
+                         (!went.SerialNumber.isEmpty() || socket(now) == socket(went));
+    SetPortLine(leftBehind ? LostLine() : "Other: " + now.Brief(sibling));
     // Looked at every second for as long as it stays; told once per device.
     if (now == FOtherReported)
         return;
     FOtherReported = now;
-    std::fprintf(stderr, "tolvenar: %s is now %s, not the device that went (%s); left alone\n", qPrintable(ChosenPort),
-                 qPrintable(now.Describe()), qPrintable(ChosenIdentity.Describe()));
-    QLabel *line = ui->lblPort;
-    line->setText(line->fontMetrics().elidedText("Other: " + now.Brief(), Qt::ElideMiddle, line->width()));
+    if (leftBehind)
+        std::fprintf(stderr, "tolvenar: %s leads elsewhere but was not made again since its device went; left alone\n",
+                     qPrintable(ChosenPort));
+    else
+        std::fprintf(stderr, "tolvenar: %s is now %s, not the device that went (%s); left alone\n",
+                     qPrintable(ChosenPort), qPrintable(now.Describe()), qPrintable(went.Describe()));
+}
+
+void TfmComm::ReportNotAPort(const QString &device, const TPortIdentity &now)
+{
+    SetPortLine("Not a serial port: " + device);
+    // A port waited for is looked at every second; told once.
+    if (PortLost && now == FOtherReported)
+        return;
+    FOtherReported = now;
+    std::fprintf(stderr, "tolvenar: %s is %s, not a serial port; not opened\n", qPrintable(device),
+                 qPrintable(DescribeKind(now.Kind)));
 }
 
 void TfmComm::udUpDownClick(TUpDown *, TUDBtnType button)

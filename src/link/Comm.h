@@ -111,21 +111,47 @@ public:
     // path is opened again by itself only while what stands behind it can
     // be this device.
     TPortIdentity ChosenIdentity;
-    // ChosenPort is closed because its device went away, and is tried again
-    // when ReopenCountdown runs out.
+    // ChosenPort is closed because its device went away (or, at start, the
+    // saved device is not at the saved port), and is tried again when
+    // ReopenCountdown runs out.
     bool PortLost = false;
     std::int32_t ReopenCountdown = 0;
+
+    // The key beside UsbPort in [Comm] that keeps the USB identity of the
+    // device the port led to when it was chosen (TPortIdentity::SavedText).
+    static constexpr const char *SavedDeviceKey = "UsbDevice";
 
     QTimer Timer1;
 
 private:
+    // How an open through OpenPort ended.
+    enum class TOpen {
+        Opened,
+        Failed,  // the open itself failed, or the name kept changing
+        Missing, // nothing at the path
+        Refused, // something that is no serial port (FLooked says what)
+        Other,   // a serial port, but not the device asked for
+    };
+    // Which device may be opened at the path; empty: whatever is there.
+    using TAccept = std::function<bool(const TPortIdentity &now)>;
+
     void ConnectHandlers();
     void AttachPort(TSerialPort *port);
-    bool OpenPort(const QString &device, bool quiet = false);
+    // Looks at what stands behind device (looked: a look already made),
+    // opens it when it is a serial port that accept takes, and keeps it only
+    // when the descriptor is the device looked at. On success ChosenIdentity
+    // is that device; FLooked is always what was found last.
+    TOpen OpenPort(const QString &device, const TAccept &accept = {}, bool quiet = false,
+                   const TPortIdentity *looked = nullptr);
+    void StartWaiting(TOpen why);
     void SerialLost();
     void TryReopen();
     void ReportOtherDevice(const TPortIdentity &now);
+    void ReportNotAPort(const QString &device, const TPortIdentity &now);
     void ForgetChosenPort();
+    // The port line; a text it already shows costs nothing.
+    void SetPortLine(const QString &text);
+    QString LostLine() const;
     // False only when a write to the open port failed (it is closed then).
     bool WriteFrame(const QByteArray &frame);
     void WaitForReply();
@@ -143,4 +169,8 @@ private:
     bool FDiscardingLine = false;
     // The other device last found where ChosenPort's went, told once.
     TPortIdentity FOtherReported;
+    // What the last look at a path found.
+    TPortIdentity FLooked;
+    // The text the port line was last given (before fitting it).
+    QString FPortLine;
 };

@@ -159,6 +159,14 @@ public:
             FError = QString::fromLocal8Bit(std::strerror(ENOENT));
             return false;
         }
+        // Before QSerialPort opens anything or makes its lock file: a file,
+        // /dev/null, the operator's own terminal or a fresh pty master would
+        // take the bus's frames without a word.
+        const TPortKind kind = PortKindOf(Device);
+        if (kind != TPortKind::SerialPort) {
+            FError = QStringLiteral("not a serial port: ") + DescribeKind(kind);
+            return false;
+        }
         FPort.setPortName(Device);
         FPort.setBaudRate(BaudRate);
         FPort.setDataBits(QSerialPort::Data8);
@@ -166,6 +174,13 @@ public:
         FPort.setStopBits(QSerialPort::OneStop);
         FPort.setFlowControl(QSerialPort::NoFlowControl);
         if (FPort.open(QIODevice::ReadWrite)) {
+            // What was opened, whatever the path led to a moment before.
+            const TPortKind opened = KindOfOpened(int(FPort.handle()));
+            if (opened != TPortKind::SerialPort) {
+                FPort.close();
+                FError = QStringLiteral("not a serial port: ") + DescribeKind(opened);
+                return false;
+            }
             WatchForHangUp();
             return true;
         }
@@ -219,6 +234,15 @@ public:
     }
 
     QString ErrorString() const override { return FError.isEmpty() ? FPort.errorString() : FError; }
+
+    std::optional<std::uint64_t> OpenedDeviceNumber() const override
+    {
+        struct stat st {
+        };
+        if (!FPort.isOpen() || ::fstat(int(FPort.handle()), &st) != 0)
+            return 0;
+        return std::uint64_t(st.st_rdev);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 // The one serial port of the station bus, as the link window needs it.
 // The real implementation sits on QSerialPort; tests may substitute a
@@ -21,6 +23,9 @@ public:
 
     // Opens Device at BaudRate, 8 data bits, no parity, 1 stop bit, no flow
     // control. On failure the port stays closed and ErrorString() says why.
+    // Only a serial port is opened (PortKindOf, before the open, and
+    // KindOfOpened on the descriptor before it is kept): anything else fails
+    // without being opened, or is closed again before a byte is written.
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool Active() const = 0;
@@ -32,6 +37,10 @@ public:
     // run inside the data handler itself.
     virtual bool WaitForData(int msecs) = 0;
     virtual QString ErrorString() const = 0;
+    // The device number of the open descriptor (0 when it cannot be read),
+    // to be compared with the one looked up before the open; nothing where
+    // the port has no descriptor to ask (a recording port).
+    virtual std::optional<std::uint64_t> OpenedDeviceNumber() const { return std::nullopt; }
 
     // What stands behind a device path now, looked up without opening it.
     // Empty (the normal case): the machine's own (PortIdentityOf). Tests

@@ -2,6 +2,22 @@
 #include <QString>
 #include <cstdint>
 
+// What a device path leads to, as far as the bus may go there. Only a
+// terminal device that is not one of the system's own is a serial port; the
+// others are told apart so the operator can be told why.
+enum class TPortKind {
+    SerialPort,          // a terminal device of a serial or pty-slave driver
+    NotCharDevice,       // a regular file, a FIFO, a folder, a socket...
+    NotTerminal,         // a character device of no terminal driver (/dev/null)
+    ControllingTerminal, // /dev/tty, or the terminal the program was started on
+    SystemConsole,       // /dev/console, /dev/tty0 and the virtual consoles
+    PtyMaster,           // /dev/ptmx, /dev/pts/ptmx, a pty master of any kind
+};
+
+// For messages: "a regular file, FIFO or folder", "the controlling
+// terminal", ...
+QString DescribeKind(TPortKind kind);
+
 // What tells one serial device from another, looked up without opening it.
 // A kernel name (/dev/ttyUSB0, /dev/pts/3) goes to whichever device comes
 // next; a USB adapter carries its own identity, and a symlink made by udev
@@ -12,6 +28,18 @@ struct TPortIdentity {
     // The path itself is a symbolic link (/dev/serial/by-id/..., a udev
     // rule's name, a bridge's pty link).
     bool ViaSymlink = false;
+    // The symlink's own inode and change time: a link made again (udev
+    // after a replug, a bridge started anew) has others, a link left behind
+    // keeps them whatever now takes the name it points to.
+    std::uint64_t LinkInode = 0;
+    std::int64_t LinkChangedNs = 0;
+    // What the node is; anything but SerialPort is never opened. Made-up
+    // identities (tests) are serial ports unless they say otherwise.
+    TPortKind Kind = TPortKind::SerialPort;
+    // The node's device number (st_rdev), 0 when it is no device. The open
+    // descriptor must have the same, or another device took the name
+    // between the look and the open.
+    std::uint64_t DeviceNumber = 0;
     // The device hangs off a USB interface; the fields below are its.
     bool HasUsb = false;
     std::uint16_t VendorId = 0;
@@ -22,6 +50,13 @@ struct TPortIdentity {
     // interface (what /dev/serial/by-path names), so two ports of one
     // adapter are two places.
     QString UsbPlace;
+    // The USB interface the port hangs off (bInterfaceNumber), -1 when none
+    // was found, and the port's number within it (usb-serial drivers that
+    // serve several ports from one interface; 0 otherwise). The ports of a
+    // two- or four-port adapter share vendor, product and serial number and
+    // differ only here.
+    int Interface = -1;
+    int PortNumber = 0;
 
     bool operator==(const TPortIdentity &) const = default;
 
@@ -30,14 +65,26 @@ struct TPortIdentity {
     QString Describe() const;
     // What fits on one line of the link window: "0403:6001 A50285BI",
     // "1a86:7523 at 1-1.2", "no USB identity".
-    QString Brief() const;
+    // withPort adds the interface (and port), for telling one port of an
+    // adapter from its sibling: "0403:6010 FT9XK2QL interface 1".
+    QString Brief(bool withPort = false) const;
+
+    // How the device is saved beside the port in the settings, to be known
+    // again at the next start: "0403:6001 serial A50285BI interface 0",
+    // "1a86:7523 at 1-1.2:1.0 interface 0". Empty without USB identity.
+    QString SavedText() const;
+    // The identity a saved text stands for (HasUsb false when the text is
+    // empty or not one SavedText makes).
+    static TPortIdentity FromSaved(const QString &text);
 };
 
 // What stands behind path now, read from sysRoot (normally "/sys"): the
 // path is followed to its device node, the node's device number to its
-// sysfs device, and that up to the USB device. A handful of small files,
-// no listing of all ports, nothing opened.
-TPortIdentity PortIdentityIn(const QString &path, const QString &sysRoot);
+// sysfs device, and that up to the USB device. The kind of node comes from
+// procRoot (normally "/proc", see PortKindIn). A handful of small files, no
+// listing of all ports, nothing opened.
+TPortIdentity PortIdentityIn(const QString &path, const QString &sysRoot,
+                             const QString &procRoot = QStringLiteral("/proc"));
 // The same on the machine's own /sys.
 TPortIdentity PortIdentityOf(const QString &path);
 
@@ -47,8 +94,24 @@ TPortIdentity PortIdentityOf(const QString &path);
 // name without USB identity is the next device's as soon as it comes.
 bool MayReturnByItself(const TPortIdentity &opened);
 
+// What a character device of this number is, without opening it: the
+// terminal drivers' number ranges and types in procRoot/tty/drivers, the
+// controlling terminal from procRoot/self/stat. /dev/tty, /dev/console,
+// /dev/ptmx and the virtual consoles are known by their fixed numbers even
+// where the table cannot be read; a number no terminal driver serves is
+// NotTerminal, and where the table cannot be read any other number passes
+// here and is checked on the open descriptor (KindOfOpened).
+TPortKind PortKindIn(std::uint64_t deviceNumber, const QString &procRoot);
+// The same for what a path leads to now (lstat and stat, then the above).
+TPortKind PortKindOf(const QString &path, const QString &procRoot = QStringLiteral("/proc"));
+// The check on an open descriptor, before anything is written to it: a
+// terminal (isatty) that is not a pty master (TIOCGPTN answers only on one)
+// and whose device number PortKindIn lets through.
+TPortKind KindOfOpened(int fd, const QString &procRoot = QStringLiteral("/proc"));
+
 // Whether now, found at the path where opened hung up, can be that same
-// device: a USB device with the same vendor, product and serial number (and,
-// for one without a serial number, at the same place); a port without USB
-// identity only through the symlink again. False when nothing is there.
+// device: a USB device with the same vendor, product, serial number and
+// interface (and, for one without a serial number, at the same place); a
+// port without USB identity only through a symlink made again since the
+// open. False when nothing is there, and for anything but a serial port.
 bool SameDevice(const TPortIdentity &opened, const TPortIdentity &now);

@@ -9,6 +9,7 @@
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
 #include "platform/TLed.h"
+#include "support/PaintCounter.h"
 #include "support/RecordingPort.h"
 #include "support/StderrCapture.h"
 #include "support/TestSupport.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -41,14 +43,22 @@ public:
     int OpenedBaud = 0;
     QString OpenedDevice;
     std::function<void(const QByteArray &)> OnWrite;
+    // Runs inside each open: a device that takes the name meanwhile.
+    std::function<void()> OnOpen;
+    // The device number the open descriptor reports; none: the port cannot
+    // tell, as a recording port.
+    std::optional<std::uint64_t> Descriptor;
 
     bool Open() override
     {
         ++Opens;
         OpenedBaud = BaudRate;
         OpenedDevice = Device;
+        if (OnOpen)
+            OnOpen();
         return OpenSucceeds && RecordingPort::Open();
     }
+    std::optional<std::uint64_t> OpenedDeviceNumber() const override { return Descriptor; }
     bool WriteData(const QByteArray &bytes) override
     {
         const bool ok = RecordingPort::WriteData(bytes);
@@ -78,6 +88,7 @@ TPortIdentity UsbDevice(std::uint16_t vendor, std::uint16_t product, const QStri
     id.ProductId = product;
     id.SerialNumber = serial;
     id.UsbPlace = place;
+    id.Interface = 0;
     return id;
 }
 
@@ -87,12 +98,25 @@ TPortIdentity BusAdapter()
     return UsbDevice(0x0403, 0x6001, "A50285BI", AdapterPlace);
 }
 
-// A pseudo-terminal or built-in UART, by its kernel name or through a link.
-TPortIdentity WithoutUsb(bool viaSymlink)
+// A pseudo-terminal or built-in UART, by its kernel name or through a link
+// (linkInode tells one making of the link from another).
+TPortIdentity WithoutUsb(bool viaSymlink, std::uint64_t linkInode = 1)
 {
     TPortIdentity id;
     id.Found = true;
     id.ViaSymlink = viaSymlink;
+    if (viaSymlink) {
+        id.LinkInode = linkInode;
+        id.LinkChangedNs = 1700000000000000000;
+    }
+    return id;
+}
+
+// Something at the path that is no serial port.
+TPortIdentity NotAPort(TPortKind kind, bool viaSymlink = false)
+{
+    TPortIdentity id = WithoutUsb(viaSymlink, 2);
+    id.Kind = kind;
     return id;
 }
 
@@ -113,13 +137,17 @@ struct Link {
 
     // With a watch, the list comes from the folder it watches; without,
     // from Devices.
-    explicit Link(const QString &ini = {}, bool portOpens = true, TSerialPortWatch *watch = nullptr)
+    // prepare sees the fixture before the window opens its saved port.
+    explicit Link(const QString &ini = {}, bool portOpens = true, TSerialPortWatch *watch = nullptr,
+                  const std::function<void(Link &)> &prepare = {})
     {
         TestSupport::WriteIni(ini);
         Comm = new TfmComm;
         Port = new TestPort;
         Port->OpenSucceeds = portOpens;
         Port->IdentitySource = [this](const QString &) { return Behind; };
+        if (prepare)
+            prepare(*this);
         Comm->SetSerialPort(Port);
         Comm->PacketSink = [this](const TNetPacket &p) { Packets.append(p); };
         if (watch)
@@ -133,10 +161,11 @@ struct Link {
     Link(const Link &) = delete;
     Link &operator=(const Link &) = delete;
 
-    // The operator chooses a port of the list (row 1 is the first device).
+    // The operator chooses a port of the list (row 1 is the first device):
+    // the handler runs once, as for one tap.
     void Choose(int row)
     {
-        Comm->ui->ComListBox->setCurrentRow(row);
+        Comm->ui->ComListBox->SetItemIndex(row);
         Comm->ComListBoxClick();
     }
     void Tick(int n = 1)
@@ -192,6 +221,7 @@ QByteArray Reply(int cmd, int source, const QByteArray &dataHex = "01")
 } // namespace
 
 Q_DECLARE_METATYPE(TPortIdentity)
+Q_DECLARE_METATYPE(TPortKind)
 
 class TestComm : public QObject
 {
@@ -254,6 +284,12 @@ private slots:
     void lostPortReturnsOnlyAsItsDevice();
     void failedWriteOnAHungUpLineFollowsTheSameRule_data();
     void failedWriteOnAHungUpLineFollowsTheSameRule();
+    void choosingAPortOpensItOnce();
+    void savedDeviceAtStart_data();
+    void savedDeviceAtStart();
+    void swapBetweenLookAndOpen_data();
+    void swapBetweenLookAndOpen();
+    void portLineFollowsThePath();
 
     // the whole station: reports reach the main window
     void linkStateReachesTheMainWindowLed();
@@ -264,6 +300,10 @@ private slots:
     void permissionHintNamesTheOwningGroup();
     void portIdentityFromTheDeviceTree_data();
     void portIdentityFromTheDeviceTree();
+    void portKindFromTheDriverTable_data();
+    void portKindFromTheDriverTable();
+    void portKindOfWhatIsThere_data();
+    void portKindOfWhatIsThere();
     void portListFollowsTheWatchedFolder();
     void portListFallsBackWhereNothingCanBeWatched();
 };
@@ -398,21 +438,37 @@ void TestComm::choosingAPort_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QList<int>>("reports"); // after creation's
+    QTest::addColumn<TPortIdentity>("behind");
+    QTest::addColumn<QString>("device"); // saved beside the port
 
-    const QString opened = "[Comm]\nUsbPort=/dev/ttyUSB0\n";
+    const QString opened = "[Comm]\nUsbPort=/dev/ttyUSB0\nUsbDevice=" + BusAdapter().SavedText() + "\n";
+    const TPortIdentity adapter = BusAdapter();
+    const QString saved = "0403:6001 serial A50285BI interface 0";
     QTest::newRow("a device") << QString() << 2 << false << true << true << 57600 << "Using /dev/ttyUSB1"
-                              << "/dev/ttyUSB1" << QList<int>{0, 1};
+                              << "/dev/ttyUSB1" << QList<int>{0, 1} << adapter << saved;
     QTest::newRow("a device, Legacy") << "[Comm]\nLegacy=1\n"
                                       << 1 << false << true << true << 9600 << "Using /dev/ttyUSB0"
-                                      << "/dev/ttyUSB0" << QList<int>{0, 1};
+                                      << "/dev/ttyUSB0" << QList<int>{0, 1} << adapter << saved;
+    QTest::newRow("a device without a serial number")
+        << QString() << 2 << false << true << true << 57600 << "Using /dev/ttyUSB1"
+        << "/dev/ttyUSB1" << QList<int>{0, 1} << UsbDevice(0x1a86, 0x7523, "", OtherPlace)
+        << "1a86:7523 at 1-1.3:1.0 interface 0";
+    QTest::newRow("a port without USB identity")
+        << opened << 2 << false << true << true << 57600 << "Using /dev/ttyUSB1"
+        << "/dev/ttyUSB1" << QList<int>{0, 1} << WithoutUsb(false) << "";
     QTest::newRow("Disable closes the open port") << opened << 0 << false << true << false << 0 << "Using /dev/ttyUSB0"
-                                                  << "" << QList<int>{0};
+                                                  << "" << QList<int>{0} << adapter << "";
     QTest::newRow("nothing selected") << opened << -1 << false << true << false << 0 << "Using /dev/ttyUSB0"
-                                      << "" << QList<int>{0};
+                                      << "" << QList<int>{0} << adapter << "";
     QTest::newRow("chosen, then deselected") << opened << 2 << true << true << false << 0 << "Using /dev/ttyUSB0"
-                                             << "" << QList<int>{0};
+                                             << "" << QList<int>{0} << adapter << "";
     QTest::newRow("device does not open") << opened << 2 << false << false << false << 57600 << "Using /dev/ttyUSB0"
-                                          << "" << QList<int>{0};
+                                          << "" << QList<int>{0} << adapter << "";
+    // Not opened at all, and the operator is told why.
+    QTest::newRow("no serial port") << opened << 2 << false << true << false << 0 << "Not a serial port: /dev/ttyUSB1"
+                                    << "" << QList<int>{0} << NotAPort(TPortKind::NotTerminal) << "";
+    QTest::newRow("nothing there") << opened << 2 << false << true << false << 0 << "Using /dev/ttyUSB0"
+                                   << "" << QList<int>{0} << TPortIdentity() << "";
 }
 
 void TestComm::choosingAPort()
@@ -426,9 +482,12 @@ void TestComm::choosingAPort()
     QFETCH(QString, label);
     QFETCH(QString, saved);
     QFETCH(QList<int>, reports);
+    QFETCH(TPortIdentity, behind);
+    QFETCH(QString, device);
 
     Link link(ini);
     link.Tick(); // "Disable" comes in
+    link.Behind = behind;
     link.Packets.clear();
     link.Port->Opens = 0;
     link.Port->OpenedBaud = 0;
@@ -445,8 +504,12 @@ void TestComm::choosingAPort()
 
     QCOMPARE(link.Port->Active(), active);
     QCOMPARE(link.Port->OpenedBaud, baud);
-    QCOMPARE(link.Comm->ui->lblPort->text(), label);
+    QLabel *lblPort = link.Comm->ui->lblPort;
+    QCOMPARE(lblPort->text(), label.startsWith("Using ")
+                                  ? label
+                                  : lblPort->fontMetrics().elidedText(label, Qt::ElideMiddle, lblPort->width()));
     QCOMPARE(link.Saved("UsbPort"), saved);
+    QCOMPARE(link.Saved("UsbDevice"), device);
     QCOMPARE(link.LinkReports(), reports);
     QCOMPARE(link.Comm->ui->ledComm->Caption(), QString(active ? "Connecting..." : "Disconected"));
     if (active)
@@ -1142,11 +1205,15 @@ void TestComm::lostPortReturnsOnlyAsItsDevice_data()
     QTest::addColumn<TPortIdentity>("opened");
     QTest::addColumn<TPortIdentity>("now");
     QTest::addColumn<bool>("reopened");
-    // lblPort while the other device is there; empty: "Using " the port.
+    // lblPort while "now" is there (before it is fitted to the label).
     QTest::addColumn<QString>("line");
-    // The device that went comes back after the other: reopened then.
+    // What standard error says of it, once; empty: nothing.
+    QTest::addColumn<QString>("told");
+    // Then this comes to the path; invalid: nothing more.
+    QTest::addColumn<TPortIdentity>("returning");
     QTest::addColumn<bool>("backWhenItReturns");
 
+    const QString lost = "Lost: /dev/ttyUSB1, waiting";
     const TPortIdentity adapter = BusAdapter();
     TPortIdentity elsewhere = adapter;
     elsewhere.UsbPlace = OtherPlace;
@@ -1157,28 +1224,71 @@ void TestComm::lostPortReturnsOnlyAsItsDevice_data()
     otherMake.ProductId = 0xea60;
     TPortIdentity byId = adapter;
     byId.ViaSymlink = true;
+    // The radio's port on the same two-port adapter: all alike but the
+    // interface (and so the place).
+    TPortIdentity sibling = adapter;
+    sibling.Interface = 1;
+    sibling.UsbPlace = AdapterPlace.chopped(1) + "1";
+    // One adapter serving two ports from one interface.
+    TPortIdentity secondPort = adapter;
+    secondPort.PortNumber = 1;
     const TPortIdentity plain = UsbDevice(0x1a86, 0x7523, "", AdapterPlace);
     TPortIdentity plainElsewhere = plain;
     plainElsewhere.UsbPlace = OtherPlace;
+    const TPortIdentity link = WithoutUsb(true, 10), linkAgain = WithoutUsb(true, 11);
+    TPortIdentity linkTouched = link;
+    linkTouched.LinkChangedNs += 1;
+    TPortIdentity adapterAsMaster = adapter;
+    adapterAsMaster.Kind = TPortKind::PtyMaster;
+    const TPortIdentity none;
+    const QString isNow = "/dev/ttyUSB1 is now ";
 
-    QTest::newRow("USB, same serial number, other socket") << adapter << elsewhere << true << "" << true;
-    QTest::newRow("USB through its by-id link, same device") << byId << byId << true << "" << true;
-    QTest::newRow("USB, other serial number")
-        << adapter << otherSerial << false << "Other: 0403:6001 FT9XK2QL" << true;
-    QTest::newRow("USB, same serial number, other make")
-        << adapter << otherMake << false << "Other: 10c4:ea60 A50285BI" << true;
-    QTest::newRow("USB without serial number, same place") << plain << plain << true << "" << true;
+    QTest::newRow("USB, same serial number, other socket") << adapter << elsewhere << true << ""
+                                                           << "" << none << true;
+    QTest::newRow("USB through its by-id link, same device") << byId << byId << true << ""
+                                                             << "" << none << true;
+    QTest::newRow("USB, other serial number") << adapter << otherSerial << false << "Other: 0403:6001 FT9XK2QL"
+                                              << isNow + otherSerial.Describe() << adapter << true;
+    QTest::newRow("USB, same serial number, other make") << adapter << otherMake << false << "Other: 10c4:ea60 A50285BI"
+                                                         << isNow + otherMake.Describe() << adapter << true;
+    QTest::newRow("USB, the sibling port of the adapter")
+        << adapter << sibling << false << "Other: 0403:6001 A50285BI interface 1" << isNow + sibling.Describe()
+        << adapter << true;
+    QTest::newRow("USB, the adapter's other port on its interface")
+        << adapter << secondPort << false << "Other: 0403:6001 A50285BI interface 0 port 1"
+        << isNow + secondPort.Describe() << adapter << true;
+    QTest::newRow("USB, the sibling went, the bus's port comes")
+        << sibling << adapter << false << "Other: 0403:6001 A50285BI interface 0" << isNow + adapter.Describe()
+        << sibling << true;
+    QTest::newRow("USB without serial number, same place") << plain << plain << true << ""
+                                                           << "" << none << true;
     QTest::newRow("USB without serial number, other place")
-        << plain << plainElsewhere << false << "Other: 1a86:7523 at 1-1.3" << true;
+        << plain << plainElsewhere << false << "Other: 1a86:7523 at 1-1.3" << isNow + plainElsewhere.Describe() << plain
+        << true;
     QTest::newRow("USB, now a port without USB identity")
-        << adapter << WithoutUsb(false) << false << "Other: no USB identity" << true;
-    QTest::newRow("USB, nothing there yet") << adapter << TPortIdentity() << false << "" << true;
-    QTest::newRow("link without USB identity, there again") << WithoutUsb(true) << WithoutUsb(true) << true << ""
-                                                            << true;
+        << adapter << WithoutUsb(false) << false << "Other: no USB identity" << isNow + WithoutUsb(false).Describe()
+        << adapter << true;
+    QTest::newRow("USB, now something that is no serial port")
+        << adapter << adapterAsMaster << false << "Not a serial port: /dev/ttyUSB1"
+        << "/dev/ttyUSB1 is a pseudo-terminal master, not a serial port; not opened" << adapter << true;
+    QTest::newRow("USB, nothing there yet") << adapter << none << false << lost << "" << adapter << true;
+    QTest::newRow("link without USB identity, made again") << link << linkAgain << true << ""
+                                                           << "" << none << true;
+    QTest::newRow("link without USB identity, changed since") << link << linkTouched << true << ""
+                                                              << "" << none << true;
+    QTest::newRow("link without USB identity, left behind")
+        << link << link << false << lost << "was not made again since its device went" << linkAgain << true;
+    QTest::newRow("link made again, now to a pty master")
+        << link << NotAPort(TPortKind::PtyMaster, true) << false << "Not a serial port: /dev/ttyUSB1"
+        << "/dev/ttyUSB1 is a pseudo-terminal master, not a serial port; not opened" << linkAgain << true;
+    QTest::newRow("link made again, now to the console")
+        << link << NotAPort(TPortKind::SystemConsole, true) << false << "Not a serial port: /dev/ttyUSB1"
+        << "/dev/ttyUSB1 is the system console, not a serial port; not opened" << linkAgain << true;
     QTest::newRow("link without USB identity, now to a USB device")
-        << WithoutUsb(true) << byId << false << "Other: 0403:6001 A50285BI" << true;
-    QTest::newRow("kernel name without USB identity") << WithoutUsb(false) << WithoutUsb(false) << false << ""
-                                                      << false;
+        << link << byId << false << "Other: 0403:6001 A50285BI" << isNow + byId.Describe() << linkAgain << true;
+    QTest::newRow("kernel name without USB identity")
+        << WithoutUsb(false) << WithoutUsb(false) << false << "Choose /dev/ttyUSB1 again"
+        << "/dev/ttyUSB1 names whichever device comes next" << WithoutUsb(false) << false;
 }
 
 void TestComm::lostPortReturnsOnlyAsItsDevice()
@@ -1187,6 +1297,8 @@ void TestComm::lostPortReturnsOnlyAsItsDevice()
     QFETCH(TPortIdentity, now);
     QFETCH(bool, reopened);
     QFETCH(QString, line);
+    QFETCH(QString, told);
+    QFETCH(TPortIdentity, returning);
     QFETCH(bool, backWhenItReturns);
     Link link;
     link.Tick();
@@ -1203,9 +1315,10 @@ void TestComm::lostPortReturnsOnlyAsItsDevice()
     // Five looks at the path.
     link.Tick(100);
     QCOMPARE(link.Port->Active(), reopened);
+    QLabel *lblPort = link.Comm->ui->lblPort;
     if (reopened) {
         QCOMPARE(link.Port->Opens, opens + 1);
-        QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+        QCOMPARE(lblPort->text(), QString("Using /dev/ttyUSB1"));
         QVERIFY(link.Port->Written.contains("[LINK]\r"));
         return;
     }
@@ -1213,24 +1326,28 @@ void TestComm::lostPortReturnsOnlyAsItsDevice()
     QCOMPARE(link.Port->Opens, opens);
     QVERIFY(link.Port->Written.isEmpty());
     // As much as the line holds where the font is wider than here.
-    QLabel *lblPort = link.Comm->ui->lblPort;
-    QCOMPARE(lblPort->text(), line.isEmpty() ? QString("Using /dev/ttyUSB1")
-                                             : lblPort->fontMetrics().elidedText(line, Qt::ElideMiddle, lblPort->width()));
+    QCOMPARE(lblPort->text(), lblPort->fontMetrics().elidedText(line, Qt::ElideMiddle, lblPort->width()));
     // Told once, though it was looked at five times, and by what it is.
-    const QString told = err.Text();
-    QCOMPARE(told.count("/dev/ttyUSB1 is now "), line.isEmpty() ? 0 : 1);
-    if (!line.isEmpty())
-        QVERIFY2(told.contains("/dev/ttyUSB1 is now " + now.Describe() + ", not the device that went (" +
-                               opened.Describe() + ")"),
-                 qPrintable(told));
+    const QString said = err.Text();
+    if (told.isEmpty()) {
+        QVERIFY2(!said.contains("/dev/ttyUSB1 is"), qPrintable(said));
+    } else {
+        QCOMPARE(said.count(told), 1);
+        if (told.startsWith("/dev/ttyUSB1 is now "))
+            QVERIFY2(said.contains(told + ", not the device that went (" + opened.Describe() + ")"), qPrintable(said));
+    }
 
-    // The other device leaves the name; the one that went takes it again.
-    link.Behind = opened;
+    // What is there leaves the name; the device that went takes it again.
+    if (!returning.Found)
+        return;
+    link.Behind = returning;
     link.Tick(20);
     QCOMPARE(link.Port->Active(), backWhenItReturns);
     QCOMPARE(link.Port->Opens, opens + (backWhenItReturns ? 1 : 0));
-    if (backWhenItReturns)
-        QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+    QCOMPARE(lblPort->text(), backWhenItReturns
+                                  ? QString("Using /dev/ttyUSB1")
+                                  : lblPort->fontMetrics().elidedText(line, Qt::ElideMiddle, lblPort->width()));
+    QCOMPARE(link.Port->Written.contains("[LINK]\r"), backWhenItReturns);
 }
 
 void TestComm::failedWriteOnAHungUpLineFollowsTheSameRule_data()
@@ -1243,7 +1360,8 @@ void TestComm::failedWriteOnAHungUpLineFollowsTheSameRule_data()
     QTest::newRow("kernel name without USB identity") << WithoutUsb(false) << WithoutUsb(false) << false;
     QTest::newRow("USB, the same device") << BusAdapter() << BusAdapter() << true;
     QTest::newRow("USB, other serial number") << BusAdapter() << otherSerial << false;
-    QTest::newRow("link without USB identity, there again") << WithoutUsb(true) << WithoutUsb(true) << true;
+    QTest::newRow("link without USB identity, made again") << WithoutUsb(true, 1) << WithoutUsb(true, 2) << true;
+    QTest::newRow("link without USB identity, left behind") << WithoutUsb(true, 1) << WithoutUsb(true, 1) << false;
 }
 
 void TestComm::failedWriteOnAHungUpLineFollowsTheSameRule()
@@ -1270,6 +1388,269 @@ void TestComm::failedWriteOnAHungUpLineFollowsTheSameRule()
     QCOMPARE(link.Port->Active(), reopened);
     QCOMPARE(link.Port->Opens, opens + (reopened ? 1 : 0));
     QCOMPARE(link.Port->Written.contains("[LINK]\r"), reopened);
+}
+
+// The helper above and the list itself run the handler once per choice:
+// one open each, counted.
+void TestComm::choosingAPortOpensItOnce()
+{
+    Link link;
+    link.Tick();
+    link.Choose(2);
+    QCOMPARE(link.Port->Opens, 1);
+    link.Choose(2);
+    QCOMPARE(link.Port->Opens, 2);
+    // A tap on an entry, as the operator makes it.
+    QListWidget *list = link.Comm->ui->ComListBox;
+    list->show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(link.Port->Opens, 3);
+    QCOMPARE(link.Port->OpenedDevice, QString("/dev/ttyUSB0"));
+}
+
+void TestComm::savedDeviceAtStart_data()
+{
+    QTest::addColumn<QString>("key");       // the UsbDevice line, empty: none
+    QTest::addColumn<TPortIdentity>("now"); // at the saved port at start
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("line"); // lblPort after creation
+    // The saved device comes to the name a second later: opened then.
+    QTest::addColumn<bool>("waited");
+
+    const TPortIdentity adapter = BusAdapter();
+    TPortIdentity radio = adapter;
+    radio.SerialNumber = "FT9XK2QL";
+    TPortIdentity sibling = adapter;
+    sibling.Interface = 1;
+    sibling.UsbPlace = AdapterPlace.chopped(1) + "1";
+    TPortIdentity moved = adapter;
+    moved.UsbPlace = OtherPlace;
+    const TPortIdentity plain = UsbDevice(0x1a86, 0x7523, "", AdapterPlace);
+    TPortIdentity plainMoved = plain;
+    plainMoved.UsbPlace = OtherPlace;
+    const QString key = "UsbDevice=" + adapter.SavedText() + "\n";
+    const QString using1 = "Using /dev/ttyUSB1";
+
+    QTest::newRow("no key: whatever is there") << QString() << radio << true << using1 << false;
+    QTest::newRow("no key, a port without USB identity") << QString() << WithoutUsb(false) << true << using1 << false;
+    QTest::newRow("an empty key") << QString("UsbDevice=\n") << radio << true << using1 << false;
+    QTest::newRow("a key that is no saved device")
+        << QString("UsbDevice=FTDI cable\n") << radio << true << using1 << false;
+    QTest::newRow("the saved device") << key << adapter << true << using1 << false;
+    QTest::newRow("the saved device, plugged in elsewhere") << key << moved << true << using1 << false;
+    QTest::newRow("saved without a serial number, same place") << "UsbDevice=" + plain.SavedText() + "\n"
+                                                               << plain << true << using1 << false;
+    QTest::newRow("saved without a serial number, other place")
+        << "UsbDevice=" + plain.SavedText() + "\n"
+        << plainMoved << false << "Other: 1a86:7523 at 1-1.3" << false;
+    QTest::newRow("another adapter has the name") << key << radio << false << "Other: 0403:6001 FT9XK2QL" << true;
+    QTest::newRow("the sibling port has the name")
+        << key << sibling << false << "Other: 0403:6001 A50285BI interface 1" << true;
+    QTest::newRow("a port without USB identity has the name")
+        << key << WithoutUsb(false) << false << "Other: no USB identity" << true;
+    QTest::newRow("nothing at the name yet")
+        << key << TPortIdentity() << false << "Lost: /dev/ttyUSB1, waiting" << true;
+    QTest::newRow("no serial port at the name")
+        << key << NotAPort(TPortKind::NotCharDevice) << false << "Not a serial port: /dev/ttyUSB1" << false;
+}
+
+void TestComm::savedDeviceAtStart()
+{
+    QFETCH(QString, key);
+    QFETCH(TPortIdentity, now);
+    QFETCH(bool, opened);
+    QFETCH(QString, line);
+    QFETCH(bool, waited);
+    StderrCapture err;
+    const QString ini = "[Comm]\nUsbPort=/dev/ttyUSB1\n" + key;
+    Link link(ini, true, nullptr, [&](Link &l) { l.Behind = now; });
+
+    QLabel *lblPort = link.Comm->ui->lblPort;
+    QCOMPARE(link.Port->Active(), opened);
+    QCOMPARE(link.Port->Opens, opened ? 1 : 0);
+    QCOMPARE(lblPort->text(), line.startsWith("Using")
+                                  ? line
+                                  : lblPort->fontMetrics().elidedText(line, Qt::ElideMiddle, lblPort->width()));
+    QCOMPARE(link.Comm->LinkState, opened ? lsConnecting : lsDisconnected);
+    if (!opened && line.startsWith("Other"))
+        QCOMPARE(err.Text().count("/dev/ttyUSB1 is now " + now.Describe()), 1);
+    // Nothing is written to the file at start.
+    QCOMPARE(TestSupport::ReadIni(), ini);
+
+    // The bus adapter comes to the name.
+    link.Behind = BusAdapter();
+    link.Tick(20);
+    QCOMPARE(link.Port->Active(), opened || waited);
+    if (opened)
+        return;
+    QCOMPARE(link.Port->Opens, waited ? 1 : 0);
+    if (waited) {
+        QCOMPARE(lblPort->text(), QString("Using /dev/ttyUSB1"));
+        QVERIFY(link.Port->Written.contains("[LINK]\r"));
+        // The settings are the operator's: still as they were.
+        QCOMPARE(TestSupport::ReadIni(), ini);
+        return;
+    }
+
+    // Chosen again in the link window: the device there now is taken and
+    // saved as the port's.
+    link.Behind = now.Kind == TPortKind::SerialPort ? now : BusAdapter();
+    link.Choose(2);
+    QVERIFY(link.Port->Active());
+    QCOMPARE(lblPort->text(), QString("Using /dev/ttyUSB1"));
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
+    QCOMPARE(link.Saved("UsbDevice"), link.Behind.SavedText());
+    QVERIFY(SameDevice(TPortIdentity::FromSaved(link.Saved("UsbDevice")), link.Behind));
+}
+
+void TestComm::swapBetweenLookAndOpen_data()
+{
+    QTest::addColumn<QString>("when");            // "choice", "start" or "return"
+    QTest::addColumn<TPortIdentity>("swappedIn"); // what takes the name during the open
+    QTest::addColumn<bool>("opened");             // at the end
+    QTest::addColumn<int>("opens");
+
+    TPortIdentity radio = BusAdapter();
+    radio.SerialNumber = "FT9XK2QL";
+    radio.DeviceNumber = 0xbc01;
+    TPortIdentity adapterAgain = BusAdapter();
+    adapterAgain.DeviceNumber = 0xbc02;
+    // The operator's choice takes what is there once it has been looked at.
+    QTest::newRow("choice, another adapter took the name") << "choice" << radio << true << 2;
+    // At start and on a return only the device asked for is taken.
+    QTest::newRow("start, another adapter took the name") << "start" << radio << false << 1;
+    QTest::newRow("return, another adapter took the name") << "return" << radio << false << 1;
+    QTest::newRow("return, the adapter itself again") << "return" << adapterAgain << true << 2;
+}
+
+// The device is looked at by its path and then opened by it; another can
+// take the name in between. The descriptor shows which was opened: one that
+// is not the device looked at is closed before a byte is written, and what
+// is there now is looked at afresh.
+void TestComm::swapBetweenLookAndOpen()
+{
+    QFETCH(QString, when);
+    QFETCH(TPortIdentity, swappedIn);
+    QFETCH(bool, opened);
+    QFETCH(int, opens);
+    TPortIdentity adapter = BusAdapter();
+    adapter.DeviceNumber = 0xbc00;
+    bool swapped = false;
+    int writtenToTheSwapped = 0;
+    // The next open finds swappedIn's descriptor, and the name leads there
+    // from then on.
+    const auto arm = [&](Link &l) {
+        l.Port->Opens = 0;
+        l.Port->Written.clear();
+        l.Port->OnOpen = [&swapped, &l, swappedIn]() {
+            if (swapped)
+                return;
+            swapped = true;
+            l.Behind = swappedIn;
+            l.Port->Descriptor = swappedIn.DeviceNumber;
+        };
+        l.Port->OnWrite = [&writtenToTheSwapped, port = l.Port, swappedIn](const QByteArray &) {
+            if (port->Descriptor == swappedIn.DeviceNumber && port->Opens == 1)
+                ++writtenToTheSwapped;
+        };
+    };
+    const QString ini = "[Comm]\nUsbPort=/dev/ttyUSB1\nUsbDevice=" + adapter.SavedText() + "\n";
+    StderrCapture err;
+    Link link(when == "choice" ? QString() : ini, true, nullptr, [&](Link &l) {
+        l.Behind = adapter;
+        l.Port->Descriptor = adapter.DeviceNumber;
+        if (when == "start")
+            arm(l);
+    });
+    link.Tick();
+    if (when == "choice") {
+        arm(link);
+        link.Choose(2);
+    } else if (when == "return") {
+        QVERIFY(link.Port->Active());
+        LoseDevice(link.Port);
+        arm(link);
+        link.Tick(20);
+    }
+    link.Tick(46);
+    QVERIFY(swapped);
+    QCOMPARE(link.Port->Opens, opens);
+    QCOMPARE(link.Port->Active(), opened);
+    // The open that found another device than the one looked at never
+    // carried a byte.
+    QCOMPARE(writtenToTheSwapped, 0);
+    QCOMPARE(err.Text().count("another device took /dev/ttyUSB1 while it was opened"), 1);
+    if (opened) {
+        // The device recorded is the one opened, and the one saved.
+        QCOMPARE(link.Comm->ChosenIdentity, swappedIn);
+        QVERIFY(link.Port->Written.contains("[LINK]\r"));
+        if (when == "choice")
+            QCOMPARE(link.Saved("UsbDevice"), swappedIn.SavedText());
+    } else {
+        QVERIFY(link.Port->Written.isEmpty());
+        QLabel *lblPort = link.Comm->ui->lblPort;
+        QCOMPARE(lblPort->text(),
+                 lblPort->fontMetrics().elidedText("Other: 0403:6001 FT9XK2QL", Qt::ElideMiddle, lblPort->width()));
+    }
+}
+
+// The port line tells the operator what the link waits for, and changes
+// only when that changes: a look that finds what the last one found costs
+// no paint.
+void TestComm::portLineFollowsThePath()
+{
+    Link link;
+    link.Tick();
+    link.Choose(2);
+    QLabel *lblPort = link.Comm->ui->lblPort;
+    const auto shows = [lblPort](const QString &text) {
+        return lblPort->text() == lblPort->fontMetrics().elidedText(text, Qt::ElideMiddle, lblPort->width());
+    };
+    QCOMPARE(lblPort->text(), QString("Using /dev/ttyUSB1"));
+    link.Comm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(link.Comm));
+
+    const TPortIdentity adapter = BusAdapter();
+    TPortIdentity radio = adapter;
+    radio.SerialNumber = "FT9XK2QL";
+    link.Behind = TPortIdentity();
+    LoseDevice(link.Port);
+    QVERIFY(shows("Lost: /dev/ttyUSB1, waiting"));
+    struct Step {
+        TPortIdentity Behind;
+        QString Line;
+    };
+    const QList<Step> steps{
+        {radio, "Other: 0403:6001 FT9XK2QL"},
+        {TPortIdentity(), "Lost: /dev/ttyUSB1, waiting"},
+        {NotAPort(TPortKind::NotTerminal), "Not a serial port: /dev/ttyUSB1"},
+        {radio, "Other: 0403:6001 FT9XK2QL"},
+    };
+    for (const Step &step : steps) {
+        link.Behind = step.Behind;
+        link.Tick(20);
+        QVERIFY2(shows(step.Line), qPrintable(lblPort->text() + " for " + step.Line));
+        // Ten more looks at the same: not a paint.
+        PaintCounter::Flush();
+        QTest::qWait(20);
+        PaintCounter paints(lblPort);
+        link.Tick(200);
+        PaintCounter::Flush();
+        QTest::qWait(20);
+        QCOMPARE(paints.Count, 0);
+    }
+    link.Behind = adapter;
+    link.Tick(20);
+    QCOMPARE(lblPort->text(), QString("Using /dev/ttyUSB1"));
+
+    // A kernel name the next device may get is left to the operator.
+    link.Behind = WithoutUsb(false);
+    link.Choose(1);
+    LoseDevice(link.Port);
+    QVERIFY(shows("Choose /dev/ttyUSB0 again"));
+    link.Tick(40);
+    QVERIFY(shows("Choose /dev/ttyUSB0 again"));
+    link.Comm->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -1457,22 +1838,50 @@ void TestComm::portIdentityFromTheDeviceTree_data()
     QTest::addColumn<int>("product");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("place"); // below the made-up /sys/devices
+    QTest::addColumn<int>("interfaceNumber");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<TPortKind>("kind");
 
     const QString adapter = "pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0";
+    const QString second = "pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.1";
+    const TPortKind port = TPortKind::SerialPort;
     QTest::newRow("usb-serial adapter, kernel name")
-        << "usb-serial" << "kernel" << true << false << true << 0x0403 << 0x6001 << "A50285BI" << adapter;
+        << "usb-serial"
+        << "kernel" << true << false << true << 0x0403 << 0x6001 << "A50285BI" << adapter << 0 << 0 << port;
     QTest::newRow("usb-serial adapter through a link")
-        << "usb-serial" << "link" << true << true << true << 0x0403 << 0x6001 << "A50285BI" << adapter;
+        << "usb-serial"
+        << "link" << true << true << true << 0x0403 << 0x6001 << "A50285BI" << adapter << 0 << 0 << port;
+    QTest::newRow("second port of a two-port adapter")
+        << "usb-serial if1"
+        << "kernel" << true << false << true << 0x0403 << 0x6001 << "A50285BI" << second << 1 << 0 << port;
+    QTest::newRow("second port on the adapter's one interface")
+        << "usb-serial port1"
+        << "kernel" << true << false << true << 0x0403 << 0x6001 << "A50285BI" << adapter << 0 << 1 << port;
     QTest::newRow("ACM device without a serial number")
-        << "acm" << "kernel" << true << false << true << 0x2341 << 0x0043 << "" << adapter;
-    QTest::newRow("built-in UART") << "uart" << "kernel" << true << false << false << 0 << 0 << "" << "";
-    QTest::newRow("pseudo-terminal: no device in sysfs")
-        << "none" << "kernel" << true << false << false << 0 << 0 << "" << "";
-    QTest::newRow("pseudo-terminal through a link") << "none" << "link" << true << true << false << 0 << 0 << "" << "";
-    QTest::newRow("nothing at the path") << "usb-serial" << "missing" << false << false << false << 0 << 0 << ""
-                                         << "";
-    QTest::newRow("link to nothing") << "usb-serial" << "dangling" << false << true << false << 0 << 0 << "" << "";
-    QTest::newRow("a plain file") << "usb-serial" << "file" << true << false << false << 0 << 0 << "" << "";
+        << "acm"
+        << "kernel" << true << false << true << 0x2341 << 0x0043 << "" << adapter << 0 << 0 << port;
+    QTest::newRow("built-in UART") << "uart"
+                                   << "kernel" << true << false << false << 0 << 0 << ""
+                                   << "" << -1 << 0 << port;
+    QTest::newRow("pseudo-terminal: no device in sysfs") << "none"
+                                                         << "kernel" << true << false << false << 0 << 0 << ""
+                                                         << "" << -1 << 0 << port;
+    QTest::newRow("pseudo-terminal through a link") << "none"
+                                                    << "link" << true << true << false << 0 << 0 << ""
+                                                    << "" << -1 << 0 << port;
+    QTest::newRow("nothing at the path") << "usb-serial"
+                                         << "missing" << false << false << false << 0 << 0 << ""
+                                         << "" << -1 << 0 << port;
+    QTest::newRow("link to nothing") << "usb-serial"
+                                     << "dangling" << false << true << false << 0 << 0 << ""
+                                     << "" << -1 << 0 << port;
+    QTest::newRow("a plain file") << "usb-serial"
+                                  << "file" << true << false << false << 0 << 0 << ""
+                                  << "" << -1 << 0 << TPortKind::NotCharDevice;
+    // A device of a USB gadget that is no terminal: not looked at further.
+    QTest::newRow("no terminal driver serves the number") << "usb-serial no tty"
+                                                          << "kernel" << true << false << false << 0 << 0 << ""
+                                                          << "" << -1 << 0 << TPortKind::NotTerminal;
 }
 
 void TestComm::portIdentityFromTheDeviceTree()
@@ -1486,6 +1895,9 @@ void TestComm::portIdentityFromTheDeviceTree()
     QFETCH(int, product);
     QFETCH(QString, serial);
     QFETCH(QString, place);
+    QFETCH(int, interfaceNumber);
+    QFETCH(int, port);
+    QFETCH(TPortKind, kind);
 
     struct stat null {
     };
@@ -1497,14 +1909,31 @@ void TestComm::portIdentityFromTheDeviceTree()
     QVERIFY(QDir().mkpath(interface));
     QVERIFY(QDir().mkpath(sys + "/dev/char"));
     WriteAttribute(interface + "/bInterfaceNumber", "00");
+    // The terminal drivers: /dev/null's number stands for a usb-serial
+    // port here, unless the row says no driver serves it.
+    const QString proc = root.path() + "/proc";
+    QVERIFY(QDir().mkpath(proc + "/tty"));
+    WriteAttribute(proc + "/tty/drivers",
+                   QString("usbserial            /dev/ttyUSB   %1 %2-%3 serial")
+                       .arg(major(null.st_rdev))
+                       .arg(minor(null.st_rdev))
+                       .arg(tree.endsWith("no tty") ? minor(null.st_rdev) - 1 : minor(null.st_rdev) + 7)
+                       .toUtf8());
     QString classNode;
-    if (tree == "usb-serial") {
+    if (tree.startsWith("usb-serial")) {
         // FTDI and the like: interface, the usb-serial port, its tty.
         WriteAttribute(usb + "/idVendor", "0403");
         WriteAttribute(usb + "/idProduct", "6001");
         WriteAttribute(usb + "/serial", "A50285BI");
-        classNode = interface + "/ttyUSB0/tty/ttyUSB0";
+        QString at = interface;
+        if (tree.endsWith("if1")) {
+            at = usb + "/1-1.2:1.1";
+            QVERIFY(QDir().mkpath(at));
+            WriteAttribute(at + "/bInterfaceNumber", "01");
+        }
+        classNode = at + "/ttyUSB0/tty/ttyUSB0";
         QVERIFY(QDir().mkpath(classNode));
+        WriteAttribute(at + "/ttyUSB0/port_number", tree.endsWith("port1") ? "1" : "0");
         QVERIFY(QFile::link("../../../ttyUSB0", classNode + "/device"));
     } else if (tree == "acm") {
         // The tty hangs off the interface itself.
@@ -1534,14 +1963,149 @@ void TestComm::portIdentityFromTheDeviceTree()
     if (path != "kernel")
         device = linkPath;
 
-    const TPortIdentity id = PortIdentityIn(device, sys);
+    const TPortIdentity id = PortIdentityIn(device, sys, proc);
     QCOMPARE(id.Found, found);
+    QCOMPARE(id.Kind, kind);
+    QCOMPARE(id.Interface, interfaceNumber);
+    QCOMPARE(id.PortNumber, port);
+    QCOMPARE(id.DeviceNumber,
+             found && kind != TPortKind::NotCharDevice ? std::uint64_t(null.st_rdev) : std::uint64_t(0));
+    // A link is known by its own inode and change time.
+    struct stat own {
+    };
+    if (viaSymlink) {
+        QVERIFY(::lstat(QFile::encodeName(linkPath).constData(), &own) == 0);
+        QCOMPARE(id.LinkInode, std::uint64_t(own.st_ino));
+        QCOMPARE(id.LinkChangedNs, std::int64_t(own.st_ctim.tv_sec) * 1000000000 + own.st_ctim.tv_nsec);
+    } else {
+        QCOMPARE(id.LinkInode, std::uint64_t(0));
+    }
     QCOMPARE(id.ViaSymlink, viaSymlink);
     QCOMPARE(id.HasUsb, hasUsb);
     QCOMPARE(int(id.VendorId), vendor);
     QCOMPARE(int(id.ProductId), product);
     QCOMPARE(id.SerialNumber, serial);
     QCOMPARE(id.UsbPlace, place.isEmpty() ? QString() : QFileInfo(devices).canonicalFilePath() + "/" + place);
+}
+
+void TestComm::portKindFromTheDriverTable_data()
+{
+    QTest::addColumn<int>("number"); // major
+    QTest::addColumn<int>("sub");    // minor
+    QTest::addColumn<bool>("table"); // the drivers table can be read
+    QTest::addColumn<TPortKind>("kind");
+    using K = TPortKind;
+    QTest::newRow("usb-serial port") << 188 << 0 << true << K::SerialPort;
+    QTest::newRow("usb-serial port, last of the range") << 188 << 511 << true << K::SerialPort;
+    QTest::newRow("past the range") << 188 << 512 << true << K::NotTerminal;
+    QTest::newRow("on-board UART") << 4 << 64 << true << K::SerialPort;
+    QTest::newRow("pseudo-terminal slave") << 136 << 5 << true << K::SerialPort;
+    QTest::newRow("pseudo-terminal slave, a big number") << 136 << 70000 << true << K::SerialPort;
+    QTest::newRow("/dev/null") << 1 << 3 << true << K::NotTerminal;
+    QTest::newRow("/dev/tty") << 5 << 0 << true << K::ControllingTerminal;
+    QTest::newRow("/dev/console") << 5 << 1 << true << K::SystemConsole;
+    QTest::newRow("/dev/ptmx") << 5 << 2 << true << K::PtyMaster;
+    QTest::newRow("/dev/tty0") << 4 << 0 << true << K::SystemConsole;
+    QTest::newRow("a virtual console") << 4 << 7 << true << K::SystemConsole;
+    QTest::newRow("BSD pty master") << 2 << 4 << true << K::PtyMaster;
+    QTest::newRow("hypervisor console") << 229 << 0 << true << K::SystemConsole;
+    QTest::newRow("the controlling terminal by its name") << 136 << 300 << true << K::ControllingTerminal;
+    // Without the table the fixed numbers are still known; the rest is
+    // checked on the open descriptor.
+    QTest::newRow("no table: /dev/ptmx") << 5 << 2 << false << K::PtyMaster;
+    QTest::newRow("no table: /dev/tty") << 5 << 0 << false << K::ControllingTerminal;
+    QTest::newRow("no table: a virtual console") << 4 << 1 << false << K::SystemConsole;
+    QTest::newRow("no table: the controlling terminal") << 136 << 300 << false << K::ControllingTerminal;
+    QTest::newRow("no table: usb-serial port") << 188 << 0 << false << K::SerialPort;
+}
+
+void TestComm::portKindFromTheDriverTable()
+{
+    QFETCH(int, number);
+    QFETCH(int, sub);
+    QFETCH(bool, table);
+    QFETCH(TPortKind, kind);
+    QTemporaryDir proc;
+    QVERIFY(proc.isValid());
+    QVERIFY(QDir().mkpath(proc.path() + "/tty") && QDir().mkpath(proc.path() + "/self"));
+    if (table)
+        WriteAttribute(proc.path() + "/tty/drivers", "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+                                                     "/dev/console         /dev/console    5       1 system:console\n"
+                                                     "/dev/ptmx            /dev/ptmx       5       2 system\n"
+                                                     "/dev/vc/0            /dev/vc/0       4       0 system:vtmaster\n"
+                                                     "hvc                  /dev/hvc      229 0-7 system\n"
+                                                     "usbserial            /dev/ttyUSB   188 0-511 serial\n"
+                                                     "serial               /dev/ttyS       4 64-111 serial\n"
+                                                     "pty_slave            /dev/pts      136 0-1048575 pty:slave\n"
+                                                     "pty_master           /dev/ptm      128 0-1048575 pty:master\n"
+                                                     "pty_master           /dev/pty        2 0-255 pty:master\n"
+                                                     "unknown              /dev/tty        4 1-63 console");
+    // Started on /dev/pts/300: tty_nr in the kernel's encoding, the minor's
+    // high bits above the major. The command name holds a parenthesis.
+    const unsigned ctty = (300 & 0xff) | (136 << 8) | ((300 & ~0xffu) << 12);
+    WriteAttribute(proc.path() + "/self/stat",
+                   QString("4242 (tolv) (x)) S 1 4242 4242 %1 4242 4194560 0 0").arg(ctty).toUtf8());
+    QCOMPARE(PortKindIn(makedev(number, sub), proc.path()), kind);
+}
+
+void TestComm::portKindOfWhatIsThere_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<TPortKind>("kind");   // of the path, before an open
+    QTest::addColumn<TPortKind>("opened"); // of the open descriptor
+    using K = TPortKind;
+    QTest::newRow("pseudo-terminal slave") << "slave" << K::SerialPort << K::SerialPort;
+    QTest::newRow("pseudo-terminal master") << "master" << K::PtyMaster << K::PtyMaster;
+    QTest::newRow("/dev/ptmx") << "/dev/ptmx" << K::PtyMaster << K::PtyMaster;
+    QTest::newRow("/dev/pts/ptmx") << "/dev/pts/ptmx" << K::PtyMaster << K::PtyMaster;
+    QTest::newRow("/dev/null") << "/dev/null" << K::NotTerminal << K::NotTerminal;
+    QTest::newRow("/dev/zero") << "/dev/zero" << K::NotTerminal << K::NotTerminal;
+    QTest::newRow("/dev/tty") << "/dev/tty" << K::ControllingTerminal << K::ControllingTerminal;
+    QTest::newRow("/dev/console") << "/dev/console" << K::SystemConsole << K::SystemConsole;
+    QTest::newRow("a regular file") << "file" << K::NotCharDevice << K::NotTerminal;
+    QTest::newRow("a FIFO") << "fifo" << K::NotCharDevice << K::NotTerminal;
+    QTest::newRow("a folder") << "folder" << K::NotCharDevice << K::NotTerminal;
+    QTest::newRow("nothing") << "nothing" << K::NotCharDevice << K::NotTerminal;
+}
+
+// On this machine's own nodes: what a path leads to before any open, and
+// what a descriptor is once open (for the nodes a test may open without
+// harm: never the console or the terminal).
+void TestComm::portKindOfWhatIsThere()
+{
+    QFETCH(QString, what);
+    QFETCH(TPortKind, kind);
+    QFETCH(TPortKind, opened);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    QString path = what;
+    if (what == "slave")
+        path = QString::fromLocal8Bit(::ptsname(master));
+    else if (what == "file" || what == "fifo" || what == "folder" || what == "nothing" || what == "master")
+        path = dir.path() + "/ttyUSB0";
+    if (what == "file")
+        Touch(path);
+    else if (what == "fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (what == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (what == "master")
+        path = QString("/proc/self/fd/%1").arg(master); // a link to the master itself
+    if (!QFileInfo::exists(path) && what.startsWith("/dev/"))
+        QSKIP(qPrintable(path + " is not on this machine"));
+    QCOMPARE(PortKindOf(path), kind);
+    if (what == "/dev/tty" || what == "/dev/console" || what == "nothing")
+        return;
+    const int mode = what == "folder" ? O_RDONLY : O_RDWR;
+    const int fd =
+        what == "master" ? ::dup(master) : ::open(QFile::encodeName(path).constData(), mode | O_NOCTTY | O_NONBLOCK);
+    QVERIFY2(fd >= 0, qPrintable(path));
+    QCOMPARE(KindOfOpened(fd), opened);
+    ::close(fd);
 }
 
 // A device that comes or goes shows on the next tick; a tick on which
