@@ -6,16 +6,24 @@
 #include "devsim/PtyBus.h"
 #include "devsim/SimDevices.h"
 #include "link/Comm.h"
+#include "platform/TIniFile.h"
 #include "platform/TLed.h"
+#include "support/StderrCapture.h"
 #include "support/TestSupport.h"
 #include "ui_TfmComm.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSerialPort>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace DevSim;
 
@@ -114,7 +122,6 @@ private slots:
         QCOMPARE(link.Comm->ui->ledComm->Caption(), QString("Connected"));
         QCOMPARE(link.Comm->LinkTimeout, 300);
     }
-
 
     void keepAliveEvery46TicksOfTheRunningTimer()
     {
@@ -310,14 +317,17 @@ private slots:
     void usbIdentityDecidesTheReturn_data()
     {
         QTest::addColumn<bool>("sameAdapter");
-        QTest::newRow("the same adapter comes back") << true;
-        QTest::newRow("another adapter of that make takes the name") << false;
+        QTest::addColumn<bool>("sibling"); // the other port of the same adapter
+        QTest::newRow("the same adapter comes back") << true << false;
+        QTest::newRow("another adapter of that make takes the name") << false << false;
+        QTest::newRow("the sibling port of the adapter takes the name") << false << true;
     }
     void usbIdentityDecidesTheReturn()
     {
         // The real serial layer on pseudo-terminals behind a by-id style
         // link; its port information says which USB adapter each pty is.
         QFETCH(bool, sameAdapter);
+        QFETCH(bool, sibling);
         TPortLink name;
         auto next = std::make_unique<TPtyBus>();
         TPortIdentity adapter;
@@ -326,8 +336,14 @@ private slots:
         adapter.ProductId = 0x6001;
         adapter.SerialNumber = "A50285BI";
         adapter.UsbPlace = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0";
+        adapter.Interface = 0;
         TPortIdentity other = adapter;
-        other.SerialNumber = "FT9XK2QL";
+        if (sibling) {
+            other.Interface = 1;
+            other.UsbPlace = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.1";
+        } else {
+            other.SerialNumber = "FT9XK2QL";
+        }
         const auto identity = [&](const QString &path) {
             TPortIdentity id = PortIdentityOf(path);
             // Found and the link as the machine has them; the USB part made up.
@@ -337,6 +353,8 @@ private slots:
             const TPortIdentity &usb = target == next->SlavePath() ? (sameAdapter ? adapter : other) : adapter;
             TPortIdentity made = usb;
             made.ViaSymlink = id.ViaSymlink;
+            made.Kind = id.Kind;
+            made.DeviceNumber = id.DeviceNumber;
             return made;
         };
         PtyLink link({}, name.Path(), [&](TSerialPort *port) {
@@ -364,9 +382,217 @@ private slots:
             if (next->WaitForFrames("", 1, 1500))
                 QFAIL(qPrintable("written to the other adapter: " + next->Frames().first().Text));
             QLabel *line = link.Comm->ui->lblPort;
-            QCOMPARE(line->text(), line->fontMetrics().elidedText("Other: 0403:6001 FT9XK2QL", Qt::ElideMiddle,
-                                                                   line->width()));
+            const QString expected = sibling ? "Other: 0403:6001 A50285BI interface 1" : "Other: 0403:6001 FT9XK2QL";
+            QCOMPARE(line->text(), line->fontMetrics().elidedText(expected, Qt::ElideMiddle, line->width()));
         }
+    }
+
+    void notASerialPortIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("atStart"); // the saved port, or the operator's choice
+        for (const char *what : {"a regular file", "a FIFO", "a folder", "/dev/null", "/dev/zero", "/dev/ptmx",
+                                 "/dev/pts/ptmx", "/dev/tty", "nothing"}) {
+            QTest::newRow(qPrintable(QString("%1, at start").arg(what))) << QString(what) << true;
+            QTest::newRow(qPrintable(QString("%1, chosen").arg(what))) << QString(what) << false;
+        }
+    }
+    void notASerialPortIsNeverOpened()
+    {
+        // The real serial layer: what is no serial port is not opened at
+        // all, so QSerialPort makes no lock file for it either; the
+        // operator is told once, on standard error and in the port line.
+        QFETCH(QString, what);
+        QFETCH(bool, atStart);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = what;
+        const QByteArray kept = "frames must not land here\n";
+        if (!what.startsWith("/dev/"))
+            path = dir.path() + QString("/ttyNotAPort%1").arg(QCoreApplication::applicationPid());
+        const QByteArray p = QFile::encodeName(path);
+        if (what == "a regular file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kept);
+        } else if (what == "a FIFO") {
+            QVERIFY(::mkfifo(p.constData(), 0600) == 0);
+        } else if (what == "a folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (what.startsWith("/dev/") && !QFileInfo::exists(path)) {
+            QSKIP(qPrintable(path + " is not on this machine"));
+        }
+        // Anything written into the FIFO waits for this reader.
+        const int reader = what == "a FIFO" ? ::open(p.constData(), O_RDONLY | O_NONBLOCK) : -1;
+        const auto closeReader = qScopeGuard([reader] {
+            if (reader >= 0)
+                ::close(reader);
+        });
+        struct stat before {
+        };
+        ::stat(p.constData(), &before);
+
+        // QSerialPort's lock file for the port is made in the first of its
+        // lock folders it may write to; all of them are watched. It is
+        // named after the path below /dev, slashes made underscores.
+        QString lockName = path;
+        if (lockName.startsWith("/dev/"))
+            lockName = lockName.mid(5);
+        lockName = "LCK.." + lockName.replace('/', '_');
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        int watched = 0;
+        for (const char *lockDir : {"/var/lock", "/run/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                    "/tmp", "/var/lib/lockdev"})
+            if (::inotify_add_watch(watch, lockDir, IN_CREATE) >= 0)
+                ++watched;
+        QVERIFY(watched > 0);
+
+        StderrCapture err;
+        PtyLink link({}, atStart ? path : QString());
+        if (!atStart) {
+            link.Comm->PortLister = [path]() { return QStringList{path}; };
+            link.Comm->Timer1Timer();
+            link.Comm->ui->ComListBox->SetItemIndex(1);
+            link.Comm->ComListBoxClick();
+        }
+        for (int i = 0; i < 60; ++i)
+            link.Comm->Timer1Timer();
+        QCoreApplication::processEvents();
+
+        QVERIFY(!link.Comm->Serial()->Active() || link.Comm->Serial()->Device != path);
+        if (!atStart)
+            QVERIFY(!link.Comm->Serial()->Active());
+        // No lock file was made for it (QSerialPort makes one before it
+        // opens anything).
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (const char *e = events; e < events + n;) {
+                const auto *ev = reinterpret_cast<const inotify_event *>(e);
+                if (ev->len > 0)
+                    QVERIFY2(QString::fromLocal8Bit(ev->name) != lockName, qPrintable("a lock file for " + path));
+                e += sizeof(inotify_event) + ev->len;
+            }
+        if (what == "a regular file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), kept);
+            struct stat after {
+            };
+            QVERIFY(::stat(p.constData(), &after) == 0);
+            QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        }
+        if (reader >= 0) {
+            char b[64];
+            QCOMPARE(::read(reader, b, sizeof b), ssize_t(0));
+        }
+        QLabel *line = link.Comm->ui->lblPort;
+        const QString said = err.Text();
+        if (what == "nothing") {
+            // As for any port that does not open.
+            QCOMPARE(line->text(), atStart ? QString("Port") : "Using " + link.Bus.SlavePath());
+        } else {
+            QCOMPARE(line->text(),
+                     line->fontMetrics().elidedText("Not a serial port: " + path, Qt::ElideMiddle, line->width()));
+            QCOMPARE(said.count(path + " is "), 1);
+            QVERIFY2(said.contains("not a serial port; not opened"), qPrintable(said));
+        }
+
+        if (!atStart) {
+            TIniFile ini(TestSupport::IniPath());
+            QCOMPARE(ini.ReadString("Comm", "UsbPort", "<missing>"), QString());
+        }
+    }
+
+    void swapBetweenLookAndOpen_data()
+    {
+        QTest::addColumn<bool>("onReturn");
+        // The operator's choice: what took the name is looked at and taken.
+        QTest::newRow("chosen") << false;
+        // The lost adapter was asked for, another took the name: left alone.
+        QTest::newRow("on a return") << true;
+    }
+    void swapBetweenLookAndOpen()
+    {
+        // The name is pointed at another pty right after the look, so the
+        // open reaches that one. Its descriptor tells, and it is closed
+        // before the link writes a byte.
+        QFETCH(bool, onReturn);
+        TPortLink name;
+        TPtyBus first, second;
+        QVERIFY(first.IsOpen() && second.IsOpen());
+        QVERIFY(name.PointAt(first));
+        bool armed = false;
+        TPortIdentity adapter;
+        adapter.Found = adapter.HasUsb = true;
+        adapter.VendorId = 0x0403;
+        adapter.ProductId = 0x6001;
+        adapter.SerialNumber = "A50285BI";
+        adapter.Interface = 0;
+        const auto identity = [&](const QString &path) {
+            TPortIdentity id = PortIdentityOf(path);
+            if (onReturn && id.Found) {
+                // The first pty is the bus adapter, the second another one.
+                TPortIdentity made = adapter;
+                if (QFileInfo(path).canonicalFilePath() == second.SlavePath())
+                    made.SerialNumber = "FT9XK2QL";
+                made.ViaSymlink = id.ViaSymlink;
+                made.Kind = id.Kind;
+                made.DeviceNumber = id.DeviceNumber;
+                id = made;
+            }
+            if (armed) {
+                armed = false;
+                name.PointAt(second);
+            }
+            return id;
+        };
+        StderrCapture err;
+        PtyLink link({}, onReturn ? name.Path() : QString(),
+                     [&](TSerialPort *port) { port->IdentitySource = identity; });
+        TPtyBus third;
+        if (onReturn) {
+            QVERIFY(link.Comm->Serial()->Active());
+            // The adapter goes, and comes back on a pty of its own; as it
+            // is looked at, the other adapter takes the name.
+            first.Vanish();
+            QTRY_VERIFY_WITH_TIMEOUT(link.Comm->PortLost, 2000);
+            QVERIFY(name.PointAt(third));
+            armed = true;
+            for (int i = 0; i < TfmComm::ReopenTicks; ++i)
+                link.Comm->Timer1Timer();
+        } else {
+            link.Comm->PortLister = [&]() { return QStringList{name.Path()}; };
+            link.Comm->Timer1Timer();
+            armed = true;
+            link.Comm->ui->ComListBox->SetItemIndex(1);
+            link.Comm->ComListBoxClick();
+            link.Comm->Timer1Timer();
+        }
+        QVERIFY(!armed);
+        QCOMPARE(err.Text().count("another device took " + name.Path() + " while it was opened"), 1);
+        if (onReturn) {
+            QVERIFY(!link.Comm->Serial()->Active());
+            if (second.WaitForFrames("", 1, 1500))
+                QFAIL(qPrintable("written to the other adapter: " + second.Frames().first().Text));
+            QLabel *line = link.Comm->ui->lblPort;
+            QCOMPARE(line->text(),
+                     line->fontMetrics().elidedText("Other: 0403:6001 FT9XK2QL", Qt::ElideMiddle, line->width()));
+            return;
+        }
+        // Chosen: the pty behind the name now, recorded as the device opened.
+        QVERIFY(link.Comm->Serial()->Active());
+        struct stat st {
+        };
+        QVERIFY(::stat(QFile::encodeName(second.SlavePath()).constData(), &st) == 0);
+        QCOMPARE(link.Comm->ChosenIdentity.DeviceNumber, std::uint64_t(st.st_rdev));
+        link.Comm->SendCommand(0x21, 0x03, QByteArray(1, '\0'), 0);
+        QVERIFY(second.WaitForFrames("[R21T03H00]", 1, 2000));
+        // The pty looked at first was never opened.
+        QVERIFY(first.Frames().isEmpty());
+        QCOMPARE(first.LineBaud(), 1200);
     }
 
     void readFindingNothingKeepsReading_data()
