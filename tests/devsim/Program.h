@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <unistd.h>
 
 // One run of the built program from a folder of its own, with its settings
@@ -14,8 +15,10 @@ namespace DevSim {
 class TProgram
 {
 public:
-    // env: more variables for the program, "NAME=value" each.
-    explicit TProgram(const QString &ini, const QStringList &env = {})
+    // env: more variables for the program, "NAME=value" each. inChild runs
+    // in the started process before the program is executed (only what is
+    // safe between fork and exec: setsid, open, ioctl, dup2, close).
+    explicit TProgram(const QString &ini, const QStringList &env = {}, const std::function<void()> &inChild = {})
     {
         FExe = FDir.path() + "/tolvenar";
         FIni = FDir.path() + "/tolvenar.ini";
@@ -32,6 +35,8 @@ public:
             environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
         FProc.setProcessEnvironment(environment);
         FProc.setWorkingDirectory(FDir.path());
+        if (inChild)
+            FProc.setChildProcessModifier(inChild);
         FProc.start(FExe, {});
         FStarted = FProc.waitForStarted(5000);
         FClock.start();

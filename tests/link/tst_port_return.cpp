@@ -4,10 +4,39 @@
 #include "devsim/Program.h"
 #include "devsim/PtyBus.h"
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace DevSim;
+
+namespace {
+
+// A pseudo-terminal with the given slave path, once the kernel hands that
+// number out again: the lowest free number goes first, and the others made
+// on the way (numbers other tests freed meanwhile) are given back.
+std::unique_ptr<TPtyBus> TakePtyNumber(const QString &path)
+{
+    std::vector<std::unique_ptr<TPtyBus>> others;
+    QElapsedTimer taking;
+    taking.start();
+    while (taking.elapsed() < 10000) {
+        auto pty = std::make_unique<TPtyBus>();
+        if (pty->IsOpen() && pty->SlavePath() == path)
+            return pty;
+        if (pty->IsOpen() && others.size() < 64) {
+            others.push_back(std::move(pty));
+        } else {
+            others.clear();
+            QTest::qWait(20);
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 class TestPortReturn : public QObject
 {
@@ -76,24 +105,7 @@ private slots:
         bus->Vanish();
         // The number is free once the program has closed its side.
         QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("lost"), 3000);
-        // The lowest free number goes first; the others made on the way
-        // (numbers that other tests freed meanwhile) are given back.
-        std::unique_ptr<TPtyBus> rival;
-        std::vector<std::unique_ptr<TPtyBus>> others;
-        QElapsedTimer taking;
-        taking.start();
-        while (!rival && taking.elapsed() < 10000) {
-            auto pty = std::make_unique<TPtyBus>();
-            if (pty->IsOpen() && pty->SlavePath() == path)
-                rival = std::move(pty);
-            else if (pty->IsOpen() && others.size() < 64)
-                others.push_back(std::move(pty));
-            else {
-                others.clear();
-                QTest::qWait(20);
-            }
-        }
-        others.clear();
+        const std::unique_ptr<TPtyBus> rival = TakePtyNumber(path);
         QVERIFY2(rival, qPrintable(path + " was not free again within 10 s"));
 
         // Four tries' time, had it been tried every second.
@@ -105,6 +117,115 @@ private slots:
         program.Stop();
         // Chosen once, kept for the next start as before.
         QVERIFY(program.Settings().contains("UsbPort=" + path));
+    }
+
+    void linkLeftBehindIsLeftAlone()
+    {
+        // A bridge made the link and went; the link stays, and the next
+        // program that asks for a pseudo-terminal gets the number it names.
+        // That one hears nothing; the bridge started again makes the link
+        // anew, and the device behind it is taken again.
+        auto bus = std::make_unique<TPtyBus>();
+        TPortLink link;
+        QVERIFY(link.PointAt(*bus));
+        const QString number = bus->SlavePath();
+        TProgram program("[Comm]\nUsbPort=" + link.Path() + "\n");
+        QVERIFY(program.Started());
+        QVERIFY2(bus->WaitForFrames("[LINK]", 1, 5000), qPrintable(program.ErrorOutput()));
+
+        bus->Vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("lost"), 3000);
+        const std::unique_ptr<TPtyBus> rival = TakePtyNumber(number);
+        QVERIFY2(rival, qPrintable(number + " was not free again within 10 s"));
+        QCOMPARE(QFileInfo(link.Path()).canonicalFilePath(), number);
+
+        if (rival->WaitForFrames("", 1, 4000))
+            QFAIL(qPrintable("the console wrote to the rival: " + rival->Frames().first().Text));
+        // Not even opened: its line settings are its own still.
+        QCOMPARE(rival->LineBaud(), 1200);
+        QCOMPARE(program.ErrorOutput().count("was not made again since its device went"), 1);
+
+        auto again = std::make_unique<TPtyBus>();
+        QVERIFY(link.PointAt(*again));
+        QVERIFY2(again->WaitForFrames("[LINK]", 1, 3500), qPrintable(program.ErrorOutput()));
+        QVERIFY(rival->Frames().isEmpty());
+        QVERIFY(program.Running());
+    }
+
+    void ownTerminalIsNeverOpened_data()
+    {
+        QTest::addColumn<bool>("byItsName"); // /dev/pts/N rather than /dev/tty
+        QTest::newRow("/dev/tty") << false;
+        QTest::newRow("the terminal by its own name") << true;
+    }
+    void ownTerminalIsNeverOpened()
+    {
+        // Started from a terminal: a pty of the test's, made the program's
+        // controlling terminal and its standard input, as a shell does.
+        QFETCH(bool, byItsName);
+        TPtyBus terminal;
+        QVERIFY(terminal.IsOpen());
+        const QByteArray slave = QFile::encodeName(terminal.SlavePath());
+        const QString port = byItsName ? terminal.SlavePath() : QString("/dev/tty");
+        TProgram program("[Comm]\nUsbPort=" + port + "\n", {}, [slave]() {
+            ::setsid();
+            const int fd = ::open(slave.constData(), O_RDWR);
+            if (fd < 0)
+                return;
+            ::ioctl(fd, TIOCSCTTY, 0);
+            ::dup2(fd, STDIN_FILENO);
+            if (fd != STDIN_FILENO)
+                ::close(fd);
+        });
+        QVERIFY(program.Started());
+        // Keep-alives every 2.3 s would have come by now.
+        if (terminal.WaitForFrames("", 1, 4000))
+            QFAIL(qPrintable("the console wrote to its own terminal: " + terminal.Frames().first().Text));
+        QCOMPARE(terminal.LineBaud(), 1200);
+        QVERIFY(program.Running());
+        const QString said = program.ErrorOutput();
+        QCOMPARE(said.count(port + " is the program's own terminal, not a serial port; not opened"), 1);
+        program.Stop();
+        // The operator's file is left as it was.
+        QVERIFY(program.Settings().contains("UsbPort=" + port));
+    }
+
+    void refusedReturnStaysCheap()
+    {
+        // The link is made again, but to what is no serial port: looked at
+        // once a second, told once, never opened, and cheap.
+        auto bus = std::make_unique<TPtyBus>();
+        TPortLink link;
+        QVERIFY(link.PointAt(*bus));
+        TProgram program("[Comm]\nUsbPort=" + link.Path() + "\n");
+        QVERIFY(program.Started());
+        QVERIFY2(bus->WaitForFrames("[LINK]", 1, 5000), qPrintable(program.ErrorOutput()));
+        link.Remove();
+        bus->Vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("lost"), 3000);
+        // Made again, beside and renamed over, as a bridge makes it.
+        const QByteArray path = QFile::encodeName(link.Path()), fresh = path + ".new";
+        QVERIFY(::symlink("/dev/ptmx", fresh.constData()) == 0);
+        QVERIFY(::rename(fresh.constData(), path.constData()) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("not a serial port"), 3000);
+        const QString first = program.ErrorOutput();
+        const int ms = qEnvironmentVariableIsSet("TOLVENAR_LOST_PORT_MS")
+                           ? qEnvironmentVariableIntValue("TOLVENAR_LOST_PORT_MS")
+                           : 8000;
+        const qint64 cpuBefore = program.CpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(ms);
+        const qint64 cpu = program.CpuMs() - cpuBefore;
+        const qint64 elapsed = clock.elapsed();
+        qInfo("%lld ms of processor time in %lld ms with the port refused (%.2f %%)", cpu, elapsed,
+              100.0 * double(cpu) / double(elapsed));
+        QVERIFY(program.Running());
+        // Nothing more said after the first lines.
+        QCOMPARE(program.ErrorOutput(), first);
+        QCOMPARE(first.count("is a pseudo-terminal master, not a serial port; not opened"), 1);
+        // A busy loop would take the whole processor; the console idles.
+        QVERIFY2(cpu * 10 < elapsed, qPrintable(QString("%1 ms of processor time in %2 ms").arg(cpu).arg(elapsed)));
     }
 };
 
