@@ -8,7 +8,16 @@ class RecordingPort : public TSerialPort
 {
     Q_OBJECT
 public:
-    explicit RecordingPort(QObject *parent = nullptr) : TSerialPort(parent) {}
+    explicit RecordingPort(QObject *parent = nullptr) : TSerialPort(parent)
+    {
+        // Whatever path it is given leads to a serial port without USB
+        // identity: the recording port is that port.
+        IdentitySource = [](const QString &) {
+            TPortIdentity id;
+            id.Found = true;
+            return id;
+        };
+    }
 
     bool Open() override
     {
