@@ -45,8 +45,8 @@ public:
     // Missing key: the default. Present with an empty value: "".
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     // The same, of at most maxChars UTF-16 units (a pair is never split): a
-    // longer value reads as its first characters, and costs no more than
-    // they do, however long its line.
+    // longer value reads as its first characters, exactly as the whole read
+    // decodes them, and costs no more than they do, however long its line.
     QString ReadString(const QString &section, const QString &key, const QString &def, qsizetype maxChars) const;
     // Missing key, empty value or a value that is not a whole number
     // within 32 bits: the default.
