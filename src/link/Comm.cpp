@@ -9,6 +9,7 @@
 #include "ui_TfmComm.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -114,9 +115,11 @@ void TfmComm::FormCreate()
         Legacy = ini.ReadBool("Comm", "Legacy", false);
         // A path longer than any the system opens names no port; a
         // hand-edited one of megabytes is not tried and told on standard
-        // error at every start.
-        usbPort = ini.ReadString("Comm", "UsbPort", "", PATH_MAX + 1);
-        if (usbPort.size() > PATH_MAX)
+        // error at every start. The system counts the bytes the path is
+        // opened by, its terminating zero included: no character takes less
+        // than one, so these characters tell whether it fits.
+        usbPort = ini.ReadString("Comm", "UsbPort", "", PATH_MAX);
+        if (QFile::encodeName(usbPort).size() >= PATH_MAX)
             usbPort.clear();
     }
     SetScheme(ui->btnLegacy, Legacy ? SchemeOrange : SchemeNormal);

@@ -2,12 +2,13 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -104,7 +105,11 @@ QString ValueStart(QByteArrayView raw, qsizetype maxChars, bool &cut)
         qsizetype n = std::min(value.size(), 3 * maxChars + 3);
         while (n > 0 && n < value.size() && (uchar(value[n]) & 0xC0) == 0x80)
             --n;
-        text = QString::fromUtf8(value.first(n));
+        // Decoded as DecodeLine decodes: a byte-order mark at the start of
+        // the value is a character of it there, so it is one here as well.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        text = utf8(value.first(n));
         more = n < value.size();
     } else {
         const qsizetype n = std::min(value.size(), maxChars + 1);
@@ -472,11 +477,6 @@ void Keep(TKept kept)
         Kept.removeLast();
 }
 
-bool StampOfPath(const QString &path, struct stat &st)
-{
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 // The largest settings file read. A settings file is a few kilobytes, with
 // other programs' sections megabytes; a file beyond this is no settings
 // file anyone keeps by hand (a disk image, a sparse file of gigabytes), and
@@ -486,6 +486,27 @@ constexpr qint64 MaxFileBytes = qint64(256) << 20;
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why what a status describes is no settings file to read or replace; ""
+// for a regular file of a size that can be read.
+QString KindReason(const struct stat &st)
+{
+    if (S_ISREG(st.st_mode))
+        return st.st_size > MaxFileBytes
+                   ? QString("It is larger than %1 MB, too large for a settings file").arg(MaxFileBytes >> 20)
+                   : QString();
+    if (S_ISDIR(st.st_mode))
+        return "It is a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "It is a pipe, not a regular file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "It is a device, not a regular file";
+    if (S_ISSOCK(st.st_mode))
+        return "It is a socket, not a regular file";
+    if (S_ISLNK(st.st_mode))
+        return "It is a link, not a regular file";
+    return "It is not a regular file";
 }
 
 // What stands at a settings path, followed through links: a regular file
@@ -510,19 +531,7 @@ QString Unfit(const QByteArray &path, struct stat &st, bool &missing)
     } else {
         st = link;
     }
-    if (S_ISREG(st.st_mode))
-        return st.st_size > MaxFileBytes
-                   ? QString("It is larger than %1 MB, too large for a settings file").arg(MaxFileBytes >> 20)
-                   : QString();
-    if (S_ISDIR(st.st_mode))
-        return "It is a folder, not a file";
-    if (S_ISFIFO(st.st_mode))
-        return "It is a pipe, not a regular file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "It is a device, not a regular file";
-    if (S_ISSOCK(st.st_mode))
-        return "It is a socket, not a regular file";
-    return "It is not a regular file";
+    return KindReason(st);
 }
 
 // Reads up to size bytes from where the open file stands; fewer when it
@@ -638,6 +647,134 @@ std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
     Keep({stamp, HashBytes(bytes), now, data});
     return data;
 }
+
+int Writes = 0;
+
+const QString ReadOnlyReason = "It is read-only: its owner may not write it";
+const QString ChangedReason = "It changed while it was written, and is no longer the file that was checked";
+
+// The name a write replaces and what stands there now: the path itself, or
+// for a link the file it leads to, found once, so that the write and the
+// check before its replace look at one name whatever happens to the link
+// meanwhile (an operator may keep the file elsewhere and link it beside the
+// program). Missing: nothing there yet, and the write creates the path.
+// Otherwise the reason the file there is not to be replaced, if any.
+QString WriteTarget(const QByteArray &path, QByteArray &target, struct stat &st, bool &missing)
+{
+    missing = false;
+    target = path;
+    if (::lstat(path.constData(), &st) != 0) {
+        // Nothing there, or a folder on the way that cannot be looked into:
+        // the write fails on its own then.
+        missing = true;
+        return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char *resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved)
+            return "It is a link that leads to no file (" + SystemReason(errno) + ")";
+        target = resolved;
+        std::free(resolved);
+        if (::lstat(target.constData(), &st) != 0)
+            return "It is a link that leads to no file (" + SystemReason(errno) + ")";
+    }
+    QString why = KindReason(st);
+    // The write permission is the operator's mark of a file to keep as it
+    // is; root, whom the system lets write anyway, keeps it too.
+    if (why.isEmpty() && !(st.st_mode & S_IWUSR))
+        why = ReadOnlyReason;
+    return why;
+}
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t w = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = EIO;
+            return false;
+        }
+        at += w;
+    }
+    return true;
+}
+
+// Puts the bytes at the target through a new file beside it, which takes
+// the mode and owner of the file it replaces (checked: its status when it
+// was checked; none when there was no file). Just before the replace the
+// name is looked at again: only the same regular file, still writable, or
+// still nothing, is replaced. "" when the bytes are in place, with written
+// the new file's status; otherwise why not, and nothing at the target or
+// beside it has changed.
+QString Replace(const QByteArray &target, const struct stat *checked, const QByteArray &bytes, struct stat &written)
+{
+    // Made by this process alone (a name nobody has, never through a link)
+    // and in the target's folder, so that the replace is a rename.
+    QByteArray temp;
+    int fd = -1;
+    while (fd < 0) {
+        temp = target + "." + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFF, 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return SystemReason(errno);
+    }
+    auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        return SystemReason(error);
+    };
+    if (checked) {
+        // The owner first: a change of owner clears the set-id bits that the
+        // mode puts back. Only root may give a file away; anyone else's
+        // replacement is theirs, as a file they create.
+        if ((checked->st_uid != ::geteuid() || checked->st_gid != ::getegid()) &&
+            ::fchown(fd, checked->st_uid, checked->st_gid) != 0 && errno != EPERM)
+            return fail(errno);
+        if (::fchmod(fd, checked->st_mode & 07777) != 0)
+            return fail(errno);
+    }
+    // A write that stops part way (a full disk) is told by the write or the
+    // sync, never by a cut-off file in place.
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
+        return fail(errno);
+    const int closing = ::close(fd);
+    fd = -1;
+    if (closing != 0)
+        return fail(errno);
+    if (TIniFile::BeforeReplace)
+        TIniFile::BeforeReplace(QFile::decodeName(target));
+    struct stat now;
+    const bool there = ::lstat(target.constData(), &now) == 0;
+    const bool same = checked ? there && S_ISREG(now.st_mode) && now.st_dev == checked->st_dev &&
+                                    now.st_ino == checked->st_ino && (now.st_mode & S_IWUSR)
+                              : !there && errno == ENOENT;
+    if (!same) {
+        ::unlink(temp.constData());
+        return there && checked && S_ISREG(now.st_mode) && now.st_ino == checked->st_ino && !(now.st_mode & S_IWUSR)
+                   ? ReadOnlyReason
+                   : ChangedReason;
+    }
+    // Where there was nothing, a file that came meanwhile stays: the system
+    // refuses the replace itself where it can.
+    int renamed = checked ? ::rename(temp.constData(), target.constData())
+                          : ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && !checked && (errno == EINVAL || errno == ENOSYS))
+        renamed = ::rename(temp.constData(), target.constData());
+    if (renamed != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return error == EEXIST ? ChangedReason : SystemReason(error);
+    }
+    // The rename gave the file a new change time.
+    struct stat after;
+    if (::lstat(target.constData(), &after) == 0 && after.st_ino == written.st_ino && after.st_dev == written.st_dev)
+        written = after;
+    return {};
+}
 } // namespace
 
 int TIniFile::ParseCount()
@@ -645,11 +782,21 @@ int TIniFile::ParseCount()
     return Parses;
 }
 
+int TIniFile::WriteCount()
+{
+    return Writes;
+}
+
+std::function<void(const QString &name)> TIniFile::BeforeReplace;
+
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName, FUnfit)) {}
 
 TIniFile::~TIniFile()
 {
-    UpdateFile();
+    // A write that failed has been told; closing with nothing changed since
+    // would only try it and tell it again.
+    if (!FFailedAsIs)
+        UpdateFile();
 }
 
 void TIniFile::Own()
@@ -806,7 +953,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         TData::TBody &body = FData->Bodies[FData->Sections[s].Body];
         body.Keys.append({qHash(foldedKey), 0});
         body.Lines.append(FData->NewLine(body, line));
-        FDirty = true;
+        Changed();
         return;
     }
     const bool lastSection = s == FData->Sections.size() - 1;
@@ -829,7 +976,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         body.Lines[at] = FData->NewLine(body, line, body.Lines[at]);
         if (lastSection && at == body.Lines.size() - 1)
             FData->LastUnterminated = false;
-        FDirty = true;
+        Changed();
         return;
     }
     // After the section's last key, before any blank lines that separate it
@@ -842,7 +989,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     body.Lines.insert(insert, FData->NewLine(body, line));
     const TData::THashed entry{qHash(foldedKey), insert};
     body.Keys.insert(std::upper_bound(body.Keys.begin(), body.Keys.end(), entry) - body.Keys.begin(), entry);
-    FDirty = true;
+    Changed();
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value, qsizetype maxChars)
@@ -881,57 +1028,49 @@ bool TIniFile::UpdateFile()
         FError.clear();
         return true;
     }
+    ++Writes;
     const qint64 started = WallClockNs();
-    struct stat before;
+    QByteArray target;
+    struct stat checked;
     bool missing;
     // Looked at again now: what is at the path may have changed since it
     // was read. A file that was there and not read stays as it is too, or
     // its contents would be lost to the few keys written.
-    QString why = Unfit(QFile::encodeName(FFileName), before, missing);
+    QString why = WriteTarget(QFile::encodeName(FFileName), target, checked, missing);
     if (why.isEmpty() && !missing)
         why = FUnfit;
     if (!why.isEmpty())
         return Failed(why);
-    const bool existed = !missing;
     const QByteArray out = FData->Render();
-    QSaveFile f(FFileName);
-    if (f.open(QIODevice::WriteOnly)) {
-        // A write that stops part way (a full disk) is told only by the
-        // flush, and by the system alone: commit would still put the
-        // cut-off file in place.
-        errno = 0;
-        bool whole = f.write(out) == out.size();
-        if (whole) {
-            errno = 0;
-            whole = f.flush();
-        }
-        const int cut = whole ? 0 : errno;
-        if (whole && f.commit()) {
-            FDirty = false;
-            FError.clear();
-            // What was written is what the file holds now: the next reader
-            // takes it as it is, without parsing the file again. The file
-            // that was replaced is gone from this path.
-            if (existed)
-                Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(StampOf(before)); });
-            struct stat after;
-            if (StampOfPath(FFileName, after) && S_ISREG(after.st_mode)) {
-                Keep({StampOf(after), HashBytes(out), started, FData});
-                FOwnData = false;
-            }
-            return true;
-        }
-        if (cut != 0)
-            why = QString::fromLocal8Bit(std::strerror(cut));
-    }
-    // The kept form stays the one of the file on disk, which the failed
-    // write left as it was; only this object holds the pending changes.
-    return Failed(why.isEmpty() ? f.errorString() : why);
+    struct stat written;
+    why = Replace(target, missing ? nullptr : &checked, out, written);
+    if (!why.isEmpty())
+        // The kept form stays the one of the file on disk, which the failed
+        // write left as it was; only this object holds the pending changes.
+        return Failed(why);
+    FDirty = false;
+    FFailedAsIs = false;
+    FError.clear();
+    // What was written is what the file holds now: the next reader takes it
+    // as it is, without parsing the file again. The file that was replaced
+    // is gone from this path.
+    if (!missing)
+        Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(StampOf(checked)); });
+    Keep({StampOf(written), HashBytes(out), started, FData});
+    FOwnData = false;
+    return true;
+}
+
+void TIniFile::Changed()
+{
+    FDirty = true;
+    FFailedAsIs = false;
 }
 
 bool TIniFile::Failed(const QString &why)
 {
     FError = why;
+    FFailedAsIs = true;
     std::fprintf(stderr, "tolvenar: could not write the settings file %s: %s\n", qPrintable(FFileName),
                  qPrintable(FError));
     return false;

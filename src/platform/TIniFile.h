@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The settings file: INI sections of key=value lines.
@@ -26,9 +27,13 @@
 // that leads nowhere) reads as no file, without waiting and without reading
 // from it, and is never written over: a write there fails and tells why.
 //
-// The file is replaced as a whole through a temporary file, so a failed write
-// leaves the previous file untouched; the failure is reported on standard
-// error.
+// The file is replaced as a whole through a new file beside it, so a failed
+// write leaves the previous file untouched; the failure is reported on
+// standard error. A link is followed once, to the file it leads to, and
+// only that file is replaced, and only if it is still there, the same
+// regular file, just before the replace. A file whose owner may not write
+// it is never replaced, whoever runs the program; a replaced file keeps its
+// mode (and its owner, where the system allows).
 class TIniFile
 {
 public:
@@ -40,8 +45,8 @@ public:
     // Missing key: the default. Present with an empty value: "".
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     // The same, of at most maxChars UTF-16 units (a pair is never split): a
-    // longer value reads as its first characters, and costs no more than
-    // they do, however long its line.
+    // longer value reads as its first characters, exactly as the whole read
+    // decodes them, and costs no more than they do, however long its line.
     QString ReadString(const QString &section, const QString &key, const QString &def, qsizetype maxChars) const;
     // Missing key, empty value or a value that is not a whole number
     // within 32 bits: the default.
@@ -78,6 +83,14 @@ public:
     // How many times a settings file was read from disk and taken apart in
     // this process.
     static int ParseCount();
+    // How many writes with something to write were tried in this process.
+    static int WriteCount();
+
+    // Called by every write once its new text lies written beside the file,
+    // just before the name it replaces (a link followed to its file) is
+    // looked at again and replaced, with that name. Empty in the program;
+    // tests put something else at the name there.
+    static std::function<void(const QString &name)> BeforeReplace;
 
     // The file taken apart (defined with the reading code).
     struct TData;
@@ -88,6 +101,8 @@ private:
     bool RawValue(const QString &section, const QString &key, QString &value) const;
     // Notes why a write failed and tells it on standard error; false.
     bool Failed(const QString &why);
+    // Notes a change to write.
+    void Changed();
     // Makes the form this object changes its own, apart from the kept one.
     void Own();
 
@@ -99,6 +114,9 @@ private:
     std::shared_ptr<TData> FData;
     bool FOwnData = false;
     bool FDirty = false;
+    // The last write failed and nothing changed since: closing tries it no
+    // second time.
+    bool FFailedAsIs = false;
     QString FError;
 };
 

@@ -390,21 +390,29 @@ void TestComm::creationOpensSavedPort()
 }
 
 // A saved port longer than any path the system opens is not tried, and
-// stays saved as it is.
+// stays saved as it is. The system counts the bytes the path is opened by,
+// with a zero after them: PATH_MAX - 1 bytes is the longest, whatever
+// number of characters they are.
 void TestComm::overlongSavedPortIsNoPort_data()
 {
-    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("tried");
-    QTest::newRow("as long as a path can be") << PATH_MAX << true;
-    QTest::newRow("one longer") << PATH_MAX + 1 << false;
-    QTest::newRow("a megabyte") << (1 << 20) << false;
+    const QString ae = QString::fromUtf8("\u00e4");   // two bytes
+    const QString euro = QString::fromUtf8("\u20ac"); // three bytes
+    QTest::newRow("as long as a path can be") << "/dev/" + QString(PATH_MAX - 6, 'x') << true;
+    QTest::newRow("one byte longer") << "/dev/" + QString(PATH_MAX - 5, 'x') << false;
+    QTest::newRow("two-byte characters, as long as a path can be") << "/dev/" + ae.repeated((PATH_MAX - 6) / 2) << true;
+    QTest::newRow("two-byte characters, one more") << "/dev/" + ae.repeated((PATH_MAX - 6) / 2 + 1) << false;
+    QTest::newRow("three-byte characters, as long as a path can be")
+        << "/dev/x" + euro.repeated((PATH_MAX - 7) / 3) << true;
+    QTest::newRow("three-byte characters, one byte longer") << "/dev/xx" + euro.repeated((PATH_MAX - 7) / 3) << false;
+    QTest::newRow("a megabyte") << "/dev/" + QString((1 << 20) - 5, 'x') << false;
 }
 
 void TestComm::overlongSavedPortIsNoPort()
 {
-    QFETCH(int, length);
+    QFETCH(QString, port);
     QFETCH(bool, tried);
-    const QString port = "/dev/" + QString(length - 5, 'x');
     const QString ini = "[Comm]\nUsbPort=" + port + "\n";
     Link link(ini);
     QCOMPARE(link.Port->Opens, tried ? 1 : 0);

@@ -1,6 +1,9 @@
 #include "platform/TIniFile.h"
 #include "support/OddPaths.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
@@ -99,6 +102,57 @@ private slots:
         Put("[Main]\n" + line + "\n");
         TIniFile ini(path);
         QCOMPARE(ini.ReadBool("Main", "MacroMode", def), expected);
+    }
+
+    // A Boolean is read from the first character of the value as the whole
+    // read gives it, however the value is stored: a byte-order mark after
+    // "=" is a character of the value (U+FEFF), so a mark and "1" reads as
+    // no "1", by the limited read as by the whole one.
+    void booleanIsTheWholeValuesFirstCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("expected"); // the default is true
+        const QByteArray bom = "\xef\xbb\xbf";
+        QTest::newRow("byte-order mark, then 1") << bom + "1" << false;
+        QTest::newRow("byte-order mark, then 0") << bom + "0" << false;
+        QTest::newRow("byte-order mark alone") << bom << false;
+        QTest::newRow("1, then a byte-order mark") << "1" + bom << true;
+        QTest::newRow("1, then latin-1") << QByteArray("1\xe4") << true;
+        QTest::newRow("latin-1, then 1") << QByteArray("\xe4"
+                                                       "1")
+                                         << false;
+        QTest::newRow("a pair, then 1") << QByteArray("\xf0\x9f\x98\x80"
+                                                      "1")
+                                        << false;
+        QTest::newRow("1, carriage returns after it") << QByteArray("1\r\r") << true;
+        QTest::newRow("blank, then 1") << QByteArray(" 1") << false;
+        QTest::newRow("1, then a megabyte") << "1" + QByteArray(1 << 20, 'x') << true;
+        QTest::newRow("empty") << QByteArray() << true;
+    }
+    void booleanIsTheWholeValuesFirstCharacter()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, expected);
+        Put("[Main]\nMacroMode=" + stored + "\n");
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadBool("Main", "MacroMode", true), expected);
+        const QString whole = ini.ReadString("Main", "MacroMode", "");
+        QCOMPARE(whole.isEmpty() || whole.at(0) == '1', expected);
+    }
+
+    // A value that starts with U+FEFF, as written, reads back as itself by
+    // either read.
+    void byteOrderMarkValueReadsBack()
+    {
+        const QString value = QString(QChar(0xFEFF)) + "1";
+        {
+            TIniFile ini(path);
+            ini.WriteString("Main", "MacroMode", value);
+        }
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString("Main", "MacroMode", ""), value);
+        QCOMPARE(ini.ReadString("Main", "MacroMode", "", 8), value);
+        QCOMPARE(ini.ReadBool("Main", "MacroMode", true), false);
     }
 
     void stringsEmptyIsNotMissing()
@@ -279,6 +333,13 @@ private slots:
         QTest::newRow("carriage returns after it") << QByteArray(100, 'D') + "\r\r" << 100;
         QTest::newRow("an equals sign in it") << QByteArray("a=b=c") << 4;
         QTest::newRow("blanks kept") << QByteArray("  two  ") << 8;
+        const QByteArray bom = "\xef\xbb\xbf"; // U+FEFF, a character inside a line
+        QTest::newRow("byte-order mark first") << bom + "Beam" << 8;
+        QTest::newRow("byte-order mark first, cut") << bom + "12345" << 4;
+        QTest::newRow("byte-order mark alone") << bom << 8;
+        QTest::newRow("two byte-order marks first") << bom + bom + "x" << 8;
+        QTest::newRow("byte-order mark first, long value") << bom + QByteArray(200, 'E') << 64;
+        QTest::newRow("byte-order mark inside") << "Be" + bom + "am" << 8;
     }
     void limitedReadIsTheStartOfTheValue()
     {
@@ -776,6 +837,261 @@ private slots:
         QVERIFY(!written);
         QCOMPARE(error, "It could not be read (" + QString::fromLocal8Bit(std::strerror(EACCES)) + ")");
         QCOMPARE(Get(), QByteArray("[Main]\nTop=5\n[Logbook]\nEntries=4000\n"));
+    }
+
+    // Whatever is put at the name between the new text being written beside
+    // it and the replace is left as it is, and the write fails with its
+    // reason: a link to a pipe or to a device, a pipe or a device node in
+    // its place, another file, the file made read-only or taken away. Only
+    // the file checked is replaced; a link is followed once, so changing
+    // where it leads meanwhile changes nothing of what is written.
+    void swapBeforeTheReplace_data()
+    {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("reason"); // "": the write goes to the file checked
+        const QString changed = "It changed while it was written, and is no longer the file that was checked";
+        QTest::newRow("link to a pipe") << "link to a pipe" << changed;
+        QTest::newRow("link to /dev/null") << "link to /dev/null" << changed;
+        QTest::newRow("a pipe") << "pipe" << changed;
+        QTest::newRow("a device node (root only)") << "device" << changed;
+        QTest::newRow("another regular file") << "file" << changed;
+        QTest::newRow("removed") << "removed" << changed;
+        QTest::newRow("made read-only") << "read-only"
+                                        << "It is read-only: its owner may not write it";
+        QTest::newRow("settings name a link, its file swapped for a pipe") << "linked, target to a pipe" << changed;
+        QTest::newRow("settings name a link, pointed at a pipe") << "linked, link to a pipe"
+                                                                 << "";
+    }
+    void swapBeforeTheReplace()
+    {
+        QFETCH(QString, swap);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString p = folder.filePath("station.ini");
+        const QString file = swap.startsWith("linked") ? folder.filePath("kept/station.ini") : p;
+        const QByteArray old = "; by hand\n[Main]\nTop=5\n";
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        if (file != p)
+            QVERIFY(QFile::link(file, p));
+        const QByteArray other = QFile::encodeName(folder.filePath("other"));
+        const QByteArray fifo = QFile::encodeName(folder.filePath("pipe"));
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        struct stat null;
+        QCOMPARE(::stat("/dev/null", &null), 0);
+        QString seen, after, why;
+        bool made = true;
+        TIniFile::BeforeReplace = [&](const QString &name) {
+            seen = name;
+            const QByteArray n = QFile::encodeName(name);
+            const QByteArray link = QFile::encodeName(p);
+            if (swap == "link to a pipe" || swap == "linked, target to a pipe")
+                made = ::unlink(n.constData()) == 0 && ::symlink(fifo.constData(), n.constData()) == 0;
+            else if (swap == "link to /dev/null")
+                made = ::unlink(n.constData()) == 0 && ::symlink("/dev/null", n.constData()) == 0;
+            else if (swap == "pipe")
+                made = ::unlink(n.constData()) == 0 && ::mkfifo(n.constData(), 0600) == 0;
+            else if (swap == "device")
+                made = ::unlink(n.constData()) == 0 && ::mknod(n.constData(), S_IFCHR | 0600, null.st_rdev) == 0;
+            else if (swap == "file")
+                made = ::link(n.constData(), other.constData()) == 0 && ::unlink(n.constData()) == 0 &&
+                       QFile(name).open(QIODevice::WriteOnly) && QFile(name).size() == 0;
+            else if (swap == "removed")
+                made = ::unlink(n.constData()) == 0;
+            else if (swap == "read-only")
+                made = ::chmod(n.constData(), 0444) == 0;
+            else if (swap == "linked, link to a pipe")
+                made = ::unlink(link.constData()) == 0 && ::symlink(fifo.constData(), link.constData()) == 0;
+            if (!made)
+                why = QString::fromLocal8Bit(std::strerror(errno));
+            after = OddPaths::Describe(name);
+        };
+        const auto reset = qScopeGuard([]() { TIniFile::BeforeReplace = nullptr; });
+        const QStringList beside =
+            QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const QString fifoBefore = OddPaths::Describe(QFile::decodeName(fifo));
+        const QString target = file == p ? p : QFileInfo(file).canonicalFilePath();
+        bool written;
+        QString error;
+        {
+            TIniFile ini(p);
+            ini.WriteInteger("Main", "Top", 9);
+            written = ini.UpdateFile();
+            error = ini.ErrorString();
+        }
+        if (!made && swap == "device" && ::geteuid() != 0)
+            QSKIP("only root makes a device node");
+        QVERIFY2(made, qPrintable(why));
+        // The name looked at is the file the link led to when the write began.
+        QCOMPARE(seen, target);
+        QCOMPARE(error, reason);
+        QCOMPARE(written, reason.isEmpty());
+        QCOMPARE(OddPaths::Describe(QFile::decodeName(fifo)), fifoBefore);
+        QVERIFY(!OddPaths::PipeHasReader(QFile::decodeName(fifo)));
+        struct stat dev;
+        QCOMPARE(::stat("/dev/null", &dev), 0);
+        QVERIFY(S_ISCHR(dev.st_mode));
+        QCOMPARE(dev.st_rdev, null.st_rdev);
+        if (reason.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("; by hand\n[Main]\nTop=9\n"));
+            QVERIFY(QFileInfo(p).isSymLink());
+            QCOMPARE(QFileInfo(p).symLinkTarget(), QFile::decodeName(fifo));
+        } else {
+            QCOMPARE(OddPaths::Describe(seen), after);
+            if (swap == "file" || swap == "read-only") {
+                QFile f(swap == "file" ? QFile::decodeName(other) : seen);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), old);
+            }
+        }
+        // Nothing of the write is left beside the file.
+        QStringList now = QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        if (swap == "file")
+            now.removeOne("other");
+        if (swap == "removed")
+            now.append(QFileInfo(file).fileName());
+        now.sort();
+        QCOMPARE(now, beside);
+    }
+
+    // A file its owner may not write is kept as it is by every write,
+    // whoever runs the program (root included, whom the system lets write
+    // anything), also behind a link; the write fails and says so.
+    void readOnlyFileIsNotReplaced_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("0444") << 0444 << false;
+        QTest::newRow("0400") << 0400 << false;
+        QTest::newRow("0466: others may, its owner may not") << 0466 << false;
+        QTest::newRow("0444 behind a link") << 0444 << true;
+    }
+    void readOnlyFileIsNotReplaced()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, linked);
+        QTemporaryDir folder;
+        const QString p = folder.filePath("station.ini");
+        const QString file = linked ? folder.filePath("kept.ini") : p;
+        const QByteArray old = "[Main]\nTop=5\n";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        if (linked)
+            QVERIFY(QFile::link(file, p));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        const QString before = OddPaths::Describe(file);
+        const QStringList beside = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        const int writes = TIniFile::WriteCount();
+        bool written;
+        QString error;
+        {
+            TIniFile ini(p);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 5);
+            ini.WriteInteger("Main", "Top", 9);
+            written = ini.UpdateFile();
+            error = ini.ErrorString();
+        }
+        QVERIFY(!written);
+        QCOMPARE(error, QString("It is read-only: its owner may not write it"));
+        QCOMPARE(TIniFile::WriteCount() - writes, 1);
+        QCOMPARE(OddPaths::Describe(file), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
+        QCOMPARE(TIniFile(p).ReadInteger("Main", "Top", 50), 5);
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+    }
+
+    // A replaced file keeps the mode of the one it replaces, and its owner
+    // where the system lets the writer give it (root); a new file takes the
+    // mode any new file of the program takes.
+    void replacedFileKeepsModeAndOwner_data()
+    {
+        QTest::addColumn<int>("mode"); // -1: no file before
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("0600") << 0600 << false;
+        QTest::newRow("0640") << 0640 << false;
+        QTest::newRow("0664") << 0664 << false;
+        QTest::newRow("0604") << 0604 << false;
+        QTest::newRow("0755") << 0755 << false;
+        QTest::newRow("0644, another user's (root only)") << 0644 << true;
+        QTest::newRow("no file before") << -1 << false;
+    }
+    void replacedFileKeepsModeAndOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("only root gives a file to another user");
+        QTemporaryDir folder;
+        const QString p = folder.filePath("station.ini");
+        const QByteArray n = QFile::encodeName(p);
+        const uid_t uid = otherOwner ? 4321 : ::geteuid();
+        const gid_t gid = otherOwner ? 4322 : ::getegid();
+        if (mode >= 0) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Main]\nTop=5\n");
+            f.close();
+            QCOMPARE(::chmod(n.constData(), mode_t(mode)), 0);
+            if (otherOwner)
+                QCOMPARE(::chown(n.constData(), uid, gid), 0);
+        }
+        struct stat before;
+        const bool existed = ::stat(n.constData(), &before) == 0;
+        {
+            TIniFile ini(p);
+            ini.WriteInteger("Main", "Top", 9);
+            QVERIFY(ini.UpdateFile());
+        }
+        struct stat st;
+        QCOMPARE(::stat(n.constData(), &st), 0);
+        QVERIFY(!existed || st.st_ino != before.st_ino); // replaced, not written in place
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(int(st.st_mode & 07777), mode >= 0 ? mode : int(0666 & ~mask));
+        QCOMPARE(st.st_uid, uid);
+        QCOMPARE(st.st_gid, gid);
+        QCOMPARE(TIniFile(p).ReadInteger("Main", "Top", 50), 9);
+    }
+
+    // A failed write is tried once: closing the object after it tries it no
+    // second time, unless something was written since.
+    void failedWriteTriedOnce_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("changeAfter");
+        QTest::addColumn<int>("tries");
+        QTest::newRow("written at the close only") << false << false << 1;
+        QTest::newRow("written, then closed") << true << false << 1;
+        QTest::newRow("written, changed, closed") << true << true << 2;
+        QTest::newRow("written, same value again, closed") << true << false << 1;
+    }
+    void failedWriteTriedOnce()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, changeAfter);
+        QFETCH(int, tries);
+        QTemporaryDir folder;
+        const QString p = folder.filePath("station.ini");
+        QString why;
+        QVERIFY2(OddPaths::Make(OddPaths::Pipe, p, why), qPrintable(why));
+        const int writes = TIniFile::WriteCount();
+        {
+            TIniFile ini(p);
+            ini.WriteInteger("Main", "Top", 9);
+            if (update)
+                QVERIFY(!ini.UpdateFile());
+            ini.WriteInteger("Main", "Top", changeAfter ? 10 : 9);
+        }
+        QCOMPARE(TIniFile::WriteCount() - writes, tries);
     }
 };
 

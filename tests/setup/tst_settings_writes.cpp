@@ -1,7 +1,8 @@
 // Settings writes made for an operator's act against a file that cannot be
-// replaced (its folder is a plain file, so this fails as root too): each act
-// shows the error box once, with the file and the system's reason, and
-// leaves behind nothing that claims the choice was stored.
+// replaced (its folder is a plain file, it is no regular file, or it is
+// read-only, so this fails as root too): each act tries the write once and
+// shows the error box once, with the file and the reason, and leaves
+// behind nothing that claims the choice was stored.
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "console/StationHelpers.h"
@@ -304,6 +305,17 @@ private slots:
             QVERIFY2(OddPaths::Make(kind, path, why), qPrintable(why));
             FOdd.append({kind, path, {}, {}});
         }
+        // Made read-only by the operator to keep a layout: refused to root
+        // as to anyone.
+        const QString readOnly = FDir.filePath("read-only.ini");
+        {
+            QFile f(readOnly);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Main]\nLeft=120\nTop=80\n");
+        }
+        QVERIFY(
+            QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        FOdd.append({"read-only file", readOnly, {}, {}});
         for (TOdd &odd : FOdd) {
             TIniFile ini(odd.Path);
             ini.WriteBool("Main", "Probe", true);
@@ -313,6 +325,7 @@ private slots:
             odd.Before = OddPaths::Describe(odd.Path);
         }
         FReason = FOdd[0].Reason;
+        QCOMPARE(FOdd.last().Reason, QString("It is read-only: its owner may not write it"));
     }
 
     void cleanup()
@@ -342,7 +355,10 @@ private slots:
         IniFileName = path.Path;
         {
             TModalScript script;
+            const int writes = TIniFile::WriteCount();
             a.Do();
+            // Tried once, told once.
+            QCOMPARE(TIniFile::WriteCount() - writes, 1);
             QCOMPARE(script.Errors.size(), 1);
             QVERIFY2(script.Errors[0].contains(path.Path), qPrintable(script.Errors[0]));
             QVERIFY2(script.Errors[0].contains(path.Reason), qPrintable(script.Errors[0]));
