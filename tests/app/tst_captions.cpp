@@ -128,6 +128,29 @@ const QList<TWindow> &Windows()
     return windows;
 }
 
+// The name on t drawn at three quarters of the tile's own font or more (7 pt
+// where that is more), or below only where it does not fit at that floor
+// even broken: there as large as the rule allows, as FitCaption with the
+// floor's size as the tile's own font finds it.
+void ThreeQuarters(QStringList &cut, TBCPanel *t)
+{
+    const qreal own = QFontInfo(t->CaptionFont()).pointSizeF();
+    const qreal floor = std::max(own * 0.75, 7.0);
+    const TCaptionFit shown = t->ShownCaption();
+    const qreal at = QFontInfo(shown.Font).pointSizeF();
+    if (at >= floor - 0.01)
+        return;
+    QFont least = t->CaptionFont();
+    least.setPointSize(qCeil(floor - 0.01));
+    const TCaptionFit there = FitCaption(t->Caption(), least, t->CaptionRoom().size());
+    if (AppWidth != 600 || (there.Whole && there.Font == least))
+        cut << QString("%1 \"%2\": %3 pt, less than three quarters of %4 pt (%5)")
+                   .arg(t->objectName(), t->Caption())
+                   .arg(at)
+                   .arg(own)
+                   .arg(shown.Lines.join('|'));
+}
+
 // Pictures of what was measured, for a person to look at, when the
 // environment names a folder for them.
 void Picture(QWidget *w, const QString &name, int width)
@@ -268,7 +291,10 @@ private slots:
     // An operator's name of the most characters the name prompt takes, with
     // and without blanks, on every tile that shows one, at every class: the
     // tile's caption check (every character shown, clear of the sides, the
-    // letters as drawn a row clear of the border) on each of those tiles.
+    // letters as drawn a row clear of the border) on each of those tiles,
+    // and a size that reads: three quarters of the tile's own font or more
+    // (7 pt, where that is more), or, where not even a name broken in its
+    // words fits so (tiles of the smallest class), as large as it fits.
     void namesWhole_data()
     {
         QTest::addColumn<QString>("place");
@@ -328,6 +354,7 @@ private slots:
                 if (!CaptionFits(t, &why))
                     cut << why;
                 CaptionFit::Floor(cut, t, t->ShownCaption().Font, t->Caption());
+                ThreeQuarters(cut, t);
             }
             Picture(shown, place + " " + name, width);
             QVERIFY2(cut.isEmpty(), qPrintable(QString("%1 at %2: %3").arg(place).arg(width).arg(cut.join("; "))));
