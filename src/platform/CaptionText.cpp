@@ -178,7 +178,15 @@ TCaptionFit FitCaption(const QString &text, const QFont &font, const QSizeF &roo
     // no other: a break inside a word is no blank.
     const QString rest = TextFrom(text, lines.mid(0, keep - 1));
     lines = lines.mid(0, keep - 1);
-    lines << fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, room.width());
+    // The font's own eliding measures a little differently from the lines
+    // (a fraction of a pixel over, at times): narrowed until it holds.
+    QString last;
+    for (qreal width = room.width(); width > 0; width -= 1) {
+        last = fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+        if (fm.horizontalAdvance(last) <= room.width())
+            break;
+    }
+    lines << last;
     return {f, lines, false};
 }
 

@@ -151,12 +151,19 @@ QPoint OnScreenPosition(const QRect &shown, const QPoint &fallback)
 
 QSize OuterSize(QWidget *window)
 {
-    // The frame is the window system's: known once the native window exists
-    // (made here, if need be, as showing would make it).
-    if (!window->windowHandle())
-        window->winId();
-    const QWindow *native = window->windowHandle();
-    QMargins frame = native ? native->frameMargins() : QMargins();
+    // The frame is the window system's, known once a native window exists:
+    // asked of a stand-in of the same kind, so that the window itself is made
+    // only when shown, where it has been placed by then.
+    QMargins frame;
+    if (const QWindow *native = window->windowHandle()) {
+        frame = native->frameMargins();
+    } else {
+        QWindow probe(window->screen());
+        probe.setFlags(window->windowFlags());
+        probe.resize(window->size());
+        probe.create();
+        frame = probe.frameMargins();
+    }
     // Some window systems tell the frame only once the window is mapped;
     // until then a title row of the style's height is reserved, so that a
     // window placed at an edge does not lose its title row past it.

@@ -134,10 +134,13 @@ const QList<TWindow> &Windows()
 // floor's size as the tile's own font finds it.
 void ThreeQuarters(QStringList &cut, TBCPanel *t)
 {
-    const qreal own = QFontInfo(t->CaptionFont()).pointSizeF();
+    // Sizes as set: a tile's own font in pixels, the steps below it in whole
+    // points (which a font may draw a fraction of a point smaller).
+    auto points = [](const QFont &f) { return f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF(); };
+    const qreal own = points(t->CaptionFont());
     const qreal floor = std::max(own * 0.75, 7.0);
     const TCaptionFit shown = t->ShownCaption();
-    const qreal at = QFontInfo(shown.Font).pointSizeF();
+    const qreal at = points(shown.Font);
     if (at >= floor - 0.01)
         return;
     QFont least = t->CaptionFont();

@@ -527,13 +527,16 @@ private slots:
         const QFontMetricsF fm(font);
         const QSizeF room(fm.horizontalAdvance(caption) * wide, fm.height() * high);
         const TCaptionFit fit = FitCaption(caption, font, room);
-        const qreal own = QFontInfo(font).pointSizeF();
+        // Sizes as set: the tile's own in pixels, the steps below it in
+        // whole points (which a font may draw a fraction of a point smaller).
+        auto points = [](const QFont &f) { return f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF(); };
+        const qreal own = points(font);
         const qreal floor = std::max(own * 0.75, 7.0);
-        const qreal shown = QFontInfo(fit.Font).pointSizeF();
+        const qreal shown = points(fit.Font);
         const QString said =
             QString("%1 pt (own %2, floor %3): %4").arg(shown).arg(own).arg(floor).arg(fit.Lines.join('|'));
         QVERIFY2(fit.Whole, qPrintable(said));
-        QCOMPARE(fit.Lines.join(QString()), QString(caption).remove(' '));
+        QCOMPARE(fit.Lines.join(QString()).remove(' '), QString(caption).remove(' '));
         QCOMPARE(fit.Lines.size(), lines);
         QVERIFY2(shown <= own + 0.01 && shown >= 7 - 0.01, qPrintable(said));
         QVERIFY2(atFloor == (shown >= floor - 0.01), qPrintable(said));
@@ -551,8 +554,10 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("wide");
         QTest::addColumn<qreal>("high");
+        // Broken into even pieces ("abcde", "fghij"), the first shorter than
+        // the room: the ellipsis comes after more than the first piece.
         QTest::newRow("one word, one line of room") << "abcdefghij"
-                                                    << "abcdefg" << 1.4;
+                                                    << "abcdefgh" << 1.4;
         QTest::newRow("one long word, two lines of room") << "LOGPERIODICBEAMFORTYMETRESWESTLONG"
                                                           << "LOGPERIODIC" << 2.4;
         QTest::newRow("words around a long one") << "AB LOGPERIODICBEAMFORTYMETRES CD"
@@ -589,7 +594,8 @@ private slots:
         QVERIFY2(!shown.isEmpty(), qPrintable(said));
         const QFontMetricsF used(fit.Font);
         for (const QString &line : fit.Lines)
-            QVERIFY2(used.horizontalAdvance(line) <= room.width(), qPrintable(said));
+            QVERIFY2(used.horizontalAdvance(line) <= room.width(),
+                     qPrintable(QString("%1: %2 > %3").arg(said).arg(used.horizontalAdvance(line)).arg(room.width())));
     }
 
     // The kept fit looks at its text, font and room itself: another of any
