@@ -249,7 +249,8 @@ private slots:
 
     // A control marked smaller at some classes gets its text one step down
     // there (the next smaller class's size), and the class's own size at the
-    // classes not named; 480 leaves the layout's fonts alone either way.
+    // classes not named; 480 leaves the layout's fonts alone either way. A
+    // tile and a group box read the same list alike.
     void smallerAtStepsOneDown_data()
     {
         QTest::addColumn<int>("width");
@@ -259,6 +260,7 @@ private slots:
         QTest::newRow("600 marked") << 600 << "600 800" << 10 << 7;
         QTest::newRow("800 marked") << 800 << "600 800" << 12 << 8;
         QTest::newRow("1024 marked") << 1024 << "1024" << 14 << 10;
+        QTest::newRow("1024 marked among blanks") << 1024 << " 600  1024 " << 14 << 10;
         QTest::newRow("1280 marked") << 1280 << "600 1280" << 18 << 12;
         QTest::newRow("1024 not marked") << 1024 << "600 800" << 18 << 12;
         QTest::newRow("1280 not marked") << 1280 << "" << 22 << 14;
