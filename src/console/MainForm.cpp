@@ -109,11 +109,11 @@ void TfmMain::FormCreate()
 {
     IniFileName = DefaultSettingsPath();
 
+    QPoint saved;
     {
         TIniFile ini(IniFileName);
-        // A place off every screen (a monitor since removed, a hand-edited
-        // value) would open the only window where no one can reach it.
-        move(OnScreenPosition({ini.ReadInteger("Main", "Left", 50), ini.ReadInteger("Main", "Top", 50)}, {50, 50}));
+        saved = {ini.ReadInteger("Main", "Left", 50), ini.ReadInteger("Main", "Top", 50)};
+        move(saved);
     }
 
     setColor(DarkBackground);
@@ -169,6 +169,11 @@ void TfmMain::FormCreate()
 
     ScalePercent = ScaleForWidth(AppWidth);
     ScaleBy(ScalePercent);
+    // Placed once its size is final. A place partly or wholly off every
+    // screen (a monitor since removed or swapped for a smaller one, a
+    // hand-edited value) would open the only window where no one can reach
+    // its title row or its tiles.
+    move(OnScreenPosition(QRect(saved, OuterSize(this)), {50, 50}));
 
     PanelTop = ui->gbAntennas->y();
     PanelColumn1 = ui->SalPanel->x();

@@ -88,28 +88,23 @@ bool Fits(const QStringList &lines, const QFontMetricsF &fm, qreal height)
     return inkTop >= CaptionLetterClearance && inkBottom <= height - CaptionLetterClearance;
 }
 
-} // namespace
-
-TCaptionFit FitCaption(const QString &text, const QFont &font, const QSizeF &room)
+// The first of sizes at which the caption, wrapped at blanks only, fits the
+// room.
+std::optional<TCaptionFit> WholeWords(const QString &text, const QList<QFont> &sizes, const QSizeF &room)
 {
-    TCaptionFit fit{font, {}, true};
-    if (text.trimmed().isEmpty())
-        return fit;
-    // The tile's own font, then whole points below it.
-    QList<QFont> sizes = {font};
-    for (int points = qCeil(QFontInfo(font).pointSizeF() - 0.01) - 1; points >= SmallestCaptionPoints; --points) {
-        QFont f = font;
-        f.setPointSize(points);
-        sizes << f;
-    }
     for (const QFont &f : sizes) {
         const QFontMetricsF fm(f);
         if (const auto lines = Wrap(text, fm, room.width(), false); lines && Fits(*lines, fm, room.height()))
-            return {f, *lines, true};
+            return TCaptionFit{f, *lines, true};
     }
-    // A word too long for a line at every size: broken, in as few lines as
-    // any size allows, at the largest size that gives that few (a word cut
-    // in two at a middling size reads better than in three at a large one).
+    return std::nullopt;
+}
+
+// The caption broken inside its words as well, in as few lines as any of
+// sizes allows, at the largest size that gives that few (a word cut in two at
+// a middling size reads better than in three at a large one).
+std::optional<TCaptionFit> Broken(const QString &text, const QList<QFont> &sizes, const QSizeF &room)
+{
     std::optional<TCaptionFit> broken;
     for (const QFont &f : sizes) {
         const QFontMetricsF fm(f);
@@ -117,11 +112,60 @@ TCaptionFit FitCaption(const QString &text, const QFont &font, const QSizeF &roo
         if (Fits(*lines, fm, room.height()) && (!broken || lines->size() < broken->Lines.size()))
             broken = TCaptionFit{f, *lines, true};
     }
-    if (broken)
-        return *broken;
+    return broken;
+}
+
+// What of text follows the lines before: its words as Wrap reads them (one
+// blank between two), less the characters those lines hold.
+QString TextFrom(const QString &text, const QStringList &before)
+{
+    qsizetype skip = 0;
+    for (const QString &line : before)
+        skip += line.size() - line.count(u' ');
+    QString words;
+    for (QStringView w : QStringView(text).tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (!words.isEmpty())
+            words += u' ';
+        words += w;
+    }
+    qsizetype i = 0;
+    for (; i < words.size() && skip > 0; ++i)
+        if (words[i] != u' ')
+            --skip;
+    while (i < words.size() && words[i] == u' ')
+        ++i;
+    return words.mid(i);
+}
+
+} // namespace
+
+TCaptionFit FitCaption(const QString &text, const QFont &font, const QSizeF &room)
+{
+    TCaptionFit fit{font, {}, true};
+    if (text.trimmed().isEmpty())
+        return fit;
+    // The tile's own font, then whole points below it: those down to the
+    // floor, where a word is broken before the font gets smaller, and those
+    // below it, for a caption that even broken does not fit there.
+    const qreal own = QFontInfo(font).pointSizeF();
+    const qreal floor = std::max(own * CaptionFloorShare, qreal(SmallestCaptionPoints));
+    QList<QFont> upper = {font}, lower;
+    for (int points = qCeil(own - 0.01) - 1; points >= SmallestCaptionPoints; --points) {
+        QFont f = font;
+        f.setPointSize(points);
+        (points >= floor - 0.01 ? upper : lower) << f;
+    }
+    if (const auto found = WholeWords(text, upper, room))
+        return *found;
+    if (const auto found = Broken(text, upper, room))
+        return *found;
+    if (const auto found = WholeWords(text, lower, room))
+        return *found;
+    if (const auto found = Broken(text, lower, room))
+        return *found;
     // Too long even so: elided after the last line that fits, in the
     // smallest size.
-    const QFont f = sizes.last();
+    const QFont f = lower.isEmpty() ? upper.last() : lower.last();
     const QFontMetricsF fm(f);
     QStringList lines = *Wrap(text, fm, room.width(), true);
     // As many lines as the room holds, the last of them elided.
@@ -130,17 +174,29 @@ TCaptionFit FitCaption(const QString &text, const QFont &font, const QSizeF &roo
         --keep;
     if (keep == lines.size())
         return {f, lines, true}; // too big for the room whatever is done
-    const QString rest = QStringList(lines.mid(keep - 1)).join(u' ');
+    // The text from the last kept line on, with the blanks it has there and
+    // no other: a break inside a word is no blank.
+    const QString rest = TextFrom(text, lines.mid(0, keep - 1));
     lines = lines.mid(0, keep - 1);
-    // Everything from the last kept line on, with room for the ellipsis.
-    lines << fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, room.width());
+    // The font's own eliding measures a little differently from the lines
+    // (a fraction of a pixel over, at times): narrowed until it holds.
+    QString last;
+    for (qreal width = room.width(); width > 0; width -= 1) {
+        last = fm.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+        if (fm.horizontalAdvance(last) <= room.width())
+            break;
+    }
+    lines << last;
     return {f, lines, false};
 }
 
 const TCaptionFit &TFittedCaption::Fit(const QString &text, const QFont &font, const QSizeF &room)
 {
-    if (FValid)
+    if (FValid && room == FRoom && text == FText && font == FFont)
         return FFit;
+    FText = text;
+    FFont = font;
+    FRoom = room;
     FFit = FitCaption(text, font, room);
     FLines.clear();
     for (const QString &line : FFit.Lines) {

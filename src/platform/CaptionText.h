@@ -25,27 +25,35 @@ struct TCaptionFit {
     bool operator==(const TCaptionFit &) const = default;
 };
 
+// The share of a tile's own font size below which a caption is set only when
+// even broken inside its words it does not fit: a name drawn at half the size
+// of every other caption reads worse than one broken in two.
+constexpr qreal CaptionFloorShare = 0.75;
+
 // The one rule by which a tile fits its caption, an operator's name included,
 // into its room (the part of the tile a caption's lines may cover, their
 // letters CaptionLetterClearance rows clear of its top and bottom): on one
 // line in the tile's own font when it fits; else wrapped at spaces; else the
-// same in a font one point smaller, step by step down to
-// SmallestCaptionPoints; else also broken inside a word, into pieces of about
-// equal length, on as few lines as any of those sizes allows and at the
-// largest size that gives so few. A caption too
-// long even for that (only a name typed into the settings file by hand gets
-// so long) is cut after the last line that fits and ended with "…".
+// same in a font one point smaller, step by step down to the floor
+// (CaptionFloorShare of the tile's own size, or SmallestCaptionPoints when
+// that is larger); else also broken inside a word, into pieces of about equal
+// length, on as few lines as any of those sizes allows and at the largest
+// size that gives so few. Only a caption that does not fit even so is set
+// below the floor, by the same steps down to SmallestCaptionPoints. A caption
+// too long even for that (only a name typed into the settings file by hand
+// gets so long) is cut after the last line that fits and ended with "…",
+// showing nothing but the caption's own characters and blanks, in order.
 TCaptionFit FitCaption(const QString &text, const QFont &font, const QSizeF &room);
 
-// A caption fitted by FitCaption and kept so: worked out again only after
-// Invalidate (its text, font or room changed), each line laid out once and
-// drawn again from that layout, since tiles repaint for a new colour far more
-// often than for a new caption.
+// A caption fitted by FitCaption and kept so: worked out again only for
+// another text, font or room, each line laid out once and drawn again from
+// that layout, since tiles repaint for a new colour far more often than for
+// a new caption.
 class TFittedCaption
 {
 public:
-    void Invalidate() { FValid = false; }
-    // The fit of text in font and room: the one kept, unless invalidated.
+    // The fit of text in font and room: the one kept, when they are those it
+    // was fitted for.
     const TCaptionFit &Fit(const QString &text, const QFont &font, const QSizeF &room);
     // Draws the kept fit centred in area, each line centred on its own.
     void Draw(QPainter &p, const QRectF &area) const;
@@ -54,6 +62,9 @@ public:
 
 private:
     TCaptionFit FFit;
+    QString FText;
+    QFont FFont;
+    QSizeF FRoom;
     std::vector<QStaticText> FLines;
     qreal FLineHeight = 0;
     int FFits = 0;

@@ -20,7 +20,9 @@ void TBCPanel::setCaption(const QString &c)
     if (c == FCaption)
         return;
     FCaption = c;
-    Refit();
+    // Fitted when next shown or asked for: a hidden tile renamed twice is
+    // fitted once.
+    update();
 }
 
 void TBCPanel::setFontHeight(int px)
@@ -28,7 +30,7 @@ void TBCPanel::setFontHeight(int px)
     if (px <= 0 || px == FCaptionFont.pixelSize())
         return;
     FCaptionFont.setPixelSize(px);
-    Refit();
+    update();
 }
 
 void TBCPanel::setFontBold(bool b)
@@ -36,7 +38,7 @@ void TBCPanel::setFontBold(bool b)
     if (b == FCaptionFont.bold())
         return;
     FCaptionFont.setBold(b);
-    Refit();
+    update();
 }
 
 void TBCPanel::setCaptionFont(const QFont &f)
@@ -44,14 +46,6 @@ void TBCPanel::setCaptionFont(const QFont &f)
     if (f == FCaptionFont)
         return;
     FCaptionFont = f;
-    Refit();
-}
-
-void TBCPanel::Refit()
-{
-    // Fitted when next shown or asked for: a hidden tile renamed twice is
-    // fitted once.
-    FShown.Invalidate();
     update();
 }
 
@@ -70,9 +64,15 @@ void TBCPanel::setSmallerAt(const QString &widths)
     if (widths == FSmallerAtText)
         return;
     FSmallerAtText = widths;
-    FSmallerAt.clear();
-    for (QStringView w : QStringView(widths).tokenize(u' ', Qt::SkipEmptyParts))
-        FSmallerAt << w.toInt();
+    FSmallerAt = SmallerAtWidths(widths);
+}
+
+QList<int> SmallerAtWidths(QStringView widths)
+{
+    QList<int> at;
+    for (QStringView w : widths.tokenize(u' ', Qt::SkipEmptyParts))
+        at << w.toInt();
+    return at;
 }
 
 bool TBCPanel::SmallerAt(int appWidth) const
@@ -95,8 +95,8 @@ void TBCPanel::setBorderWidth(int w)
     if (w == FBorderWidth)
         return;
     FBorderWidth = w;
-    // The border takes from the caption's room.
-    Refit();
+    // The border takes from the caption's room: the next paint fits again.
+    update();
 }
 
 void TBCPanel::setBorderColour(TColor c)
@@ -253,8 +253,6 @@ void TBCPanel::moveEvent(QMoveEvent *e)
 void TBCPanel::resizeEvent(QResizeEvent *e)
 {
     FBackdrop = QPixmap();
-    if (e->size() != e->oldSize())
-        FShown.Invalidate();
     QWidget::resizeEvent(e);
 }
 

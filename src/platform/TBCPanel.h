@@ -47,8 +47,8 @@ public:
 
     // How the caption is shown: in the caption font, or smaller, on as many
     // lines as it takes (FitCaption's rule), within CaptionRoom. Worked out
-    // when the caption, its font or the tile's size changes, never for a new
-    // colour.
+    // again only when the caption, its font or its room has changed since,
+    // never for a new colour.
     const TCaptionFit &ShownCaption() const;
     // How often the caption has been fitted.
     int CaptionFits() const { return FShown.Fits(); }
@@ -117,10 +117,11 @@ private:
     QList<int> FSmallerAt;
     QPixmap FBackdrop;
 
-    // The caption is to be fitted again.
-    void Refit();
-
     // The tile without its caption, for its size and look.
     QPixmap Face() const;
     const QPixmap &Backdrop();
 };
+
+// The size classes named by a layout's "smallerAt" (window widths, blanks
+// between), for tiles and group boxes alike.
+QList<int> SmallerAtWidths(QStringView widths);

@@ -6,10 +6,20 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QVector>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
+// The top-left corner nearest to outer's at which it lies within area; its
+// top-left corner first when it is the larger.
+QPoint Within(const QRect &outer, const QRect &area)
+{
+    return {std::max(area.left(), std::min(outer.x(), area.right() + 1 - outer.width())),
+            std::max(area.top(), std::min(outer.y(), area.bottom() + 1 - outer.height()))};
+}
+
 int Scaled(int v, int percent)
 {
     return qRound(v * percent / 100.0);
@@ -105,28 +115,64 @@ void TForm::CentreOver(const QWidget *over)
     if (!over)
         return;
     const QRect o = over->geometry();
-    QPoint at(o.x() + o.width() / 2 - width() / 2, o.y() + o.height() / 2 - height() / 2);
+    const QPoint centred(o.x() + o.width() / 2 - width() / 2, o.y() + o.height() / 2 - height() / 2);
     // With its frame, once the window system has given it one.
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    QScreen *screen = QGuiApplication::screenAt(QRect(at, outer).center());
-    if (!screen)
-        screen = over->screen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
-        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
-    }
-    move(at);
+    const QRect outer(centred, frameGeometry().size().expandedTo(size()));
+    std::optional<QPoint> at = OntoScreen(outer);
+    if (!at && over->screen())
+        at = Within(outer, over->screen()->availableGeometry());
+    move(at.value_or(centred));
 }
 
-QPoint OnScreenPosition(const QPoint &saved, const QPoint &fallback)
+std::optional<QPoint> OntoScreen(const QRect &outer)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (const QScreen *s : screens)
-        if (s->availableGeometry().contains(saved))
-            return saved;
+    const QScreen *most = nullptr;
+    qint64 held = 0;
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect part = s->availableGeometry().intersected(outer);
+        const qint64 area = qint64(part.width()) * part.height();
+        if (!part.isEmpty() && area > held) {
+            held = area;
+            most = s;
+        }
+    }
+    if (!most)
+        return std::nullopt;
+    return Within(outer, most->availableGeometry());
+}
+
+QPoint OnScreenPosition(const QRect &shown, const QPoint &fallback)
+{
+    if (const std::optional<QPoint> at = OntoScreen(shown))
+        return *at;
     const QScreen *primary = QGuiApplication::primaryScreen();
     return (primary ? primary->geometry().topLeft() : QPoint()) + fallback;
+}
+
+QSize OuterSize(QWidget *window)
+{
+    // The frame is the window system's, known once a native window exists:
+    // asked of a stand-in of the same kind, so that the window itself is made
+    // only when shown, where it has been placed by then.
+    QMargins frame;
+    if (const QWindow *native = window->windowHandle()) {
+        frame = native->frameMargins();
+    } else {
+        QWindow probe(window->screen());
+        probe.setFlags(window->windowFlags());
+        probe.resize(window->size());
+        probe.create();
+        frame = probe.frameMargins();
+    }
+    // Some window systems tell the frame only once the window is mapped;
+    // until then a title row of the style's height is reserved, so that a
+    // window placed at an edge does not lose its title row past it.
+    if (frame.isNull() && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        const int edge = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        frame = QMargins(edge, title + edge, edge, edge);
+    }
+    return window->size().grownBy(frame);
 }
 
 void TForm::setColor(unsigned colour)

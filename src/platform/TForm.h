@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <optional>
 
 enum TModalResult {
     mrNone = 0,
@@ -67,11 +68,23 @@ private:
     bool FClosing = false;
 };
 
-// Where a window whose saved top-left corner is `saved` opens: there, when
-// that corner lies in the available area of some screen (a second monitor
-// left of the primary one included); otherwise `fallback` from the primary
-// screen's corner, as after a monitor it was on has been removed.
-QPoint OnScreenPosition(const QPoint &saved, const QPoint &fallback);
+// Where a window whose outer rectangle (frame and title row included) would
+// be `shown` opens: there, when it lies wholly in the available area of one
+// screen (a second monitor left of the primary one included); moved onto the
+// screen holding most of it when it lies partly off (OntoScreen); `fallback`
+// from the primary screen's corner when it lies on no screen at all, as after
+// a monitor it was on has been removed.
+QPoint OnScreenPosition(const QRect &shown, const QPoint &fallback);
+
+// The top-left corner nearest to `outer` (a window's outer rectangle) at
+// which it lies wholly in the available area of the screen holding most of
+// it; its top-left corner (the title row) first, when it is larger than that
+// area. Nothing when it lies on no screen.
+std::optional<QPoint> OntoScreen(const QRect &outer);
+
+// The size of a window as the window system will show it, its frame and
+// title row included.
+QSize OuterSize(QWidget *window);
 
 // Scales one widget's geometry and font by percent/100 (used by ScaleBy).
 void ScaleWidget(QWidget *w, int percent);

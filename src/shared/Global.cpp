@@ -1,11 +1,9 @@
 #include "shared/Global.h"
 #include "platform/TBCPanel.h"
 #include "platform/TIniFile.h"
-#include "platform/TListBox.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
@@ -44,18 +42,11 @@ const TSizeClass *CurrentSizeClass()
 
 // Whether a group box's title is set one step smaller in the current size
 // class: a layout marks a box too small for some classes' font with the
-// property "smallerAt", those widths separated by blanks. (A tile reads its
-// own once, when the layout sets it.)
+// property "smallerAt". (A tile reads its own once, when the layout sets it.)
 bool SmallerHere(const QObject *control)
 {
     const QVariant at = control->property("smallerAt");
-    if (!at.isValid())
-        return false;
-    const QString widths = at.toString();
-    for (QStringView w : QStringView(widths).tokenize(u' ', Qt::SkipEmptyParts))
-        if (w.toInt() == AppWidth)
-            return true;
-    return false;
+    return at.isValid() && SmallerAtWidths(at.toString()).contains(AppWidth);
 }
 
 // Point size of group boxes, memos and windows by size class; 0: unchanged.
@@ -170,20 +161,6 @@ void StyleForm(QWidget *form)
     QFont f = form->font();
     f.setPointSize(size);
     form->setFont(f);
-}
-
-void ListBoxStep(QListWidget *list, TUDBtnType button)
-{
-    if (!list)
-        return;
-    // The selection, not Qt's current row: a plain list that takes the focus
-    // gets a current row without a selection, and a deselected entry stays
-    // current.
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    const int i = selected.isEmpty() ? -1 : list->row(selected.first());
-    const int next = TListBox::StepRow(i, list->count(), button);
-    if (next != i)
-        list->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
 }
 
 void PressEffect(TBCPanel *tile)

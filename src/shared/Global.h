@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/Colour.h"
-#include "platform/TUpDown.h"
 #include "shared/TArray.h"
 #include <QByteArray>
 #include <QString>
@@ -12,7 +11,6 @@ class TLed;
 class QGroupBox;
 class QPlainTextEdit;
 class QWidget;
-class QListWidget;
 
 // One message of the device bus.
 struct TNetPacket {
@@ -148,7 +146,6 @@ inline void SetSchemeAll(std::initializer_list<TBCPanel *> tiles, const TGradien
 void StyleGroupBox(QGroupBox *box);
 void StyleMemo(QPlainTextEdit *memo);
 void StyleForm(QWidget *form);
-void ListBoxStep(QListWidget *list, TUDBtnType button);
 void PressEffect(TBCPanel *tile);
 bool IsInteger(const QString &text);
 

@@ -128,6 +128,32 @@ const QList<TWindow> &Windows()
     return windows;
 }
 
+// The name on t drawn at three quarters of the tile's own font or more (7 pt
+// where that is more), or below only where it does not fit at that floor
+// even broken: there as large as the rule allows, as FitCaption with the
+// floor's size as the tile's own font finds it.
+void ThreeQuarters(QStringList &cut, TBCPanel *t)
+{
+    // Sizes as set: a tile's own font in pixels, the steps below it in whole
+    // points (which a font may draw a fraction of a point smaller).
+    auto points = [](const QFont &f) { return f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF(); };
+    const qreal own = points(t->CaptionFont());
+    const qreal floor = std::max(own * 0.75, 7.0);
+    const TCaptionFit shown = t->ShownCaption();
+    const qreal at = points(shown.Font);
+    if (at >= floor - 0.01)
+        return;
+    QFont least = t->CaptionFont();
+    least.setPointSize(qCeil(floor - 0.01));
+    const TCaptionFit there = FitCaption(t->Caption(), least, t->CaptionRoom().size());
+    if (AppWidth != 600 || (there.Whole && there.Font == least))
+        cut << QString("%1 \"%2\": %3 pt, less than three quarters of %4 pt (%5)")
+                   .arg(t->objectName(), t->Caption())
+                   .arg(at)
+                   .arg(own)
+                   .arg(shown.Lines.join('|'));
+}
+
 // Pictures of what was measured, for a person to look at, when the
 // environment names a folder for them.
 void Picture(QWidget *w, const QString &name, int width)
@@ -223,7 +249,8 @@ private slots:
 
     // A control marked smaller at some classes gets its text one step down
     // there (the next smaller class's size), and the class's own size at the
-    // classes not named; 480 leaves the layout's fonts alone either way.
+    // classes not named; 480 leaves the layout's fonts alone either way. A
+    // tile and a group box read the same list alike.
     void smallerAtStepsOneDown_data()
     {
         QTest::addColumn<int>("width");
@@ -233,6 +260,7 @@ private slots:
         QTest::newRow("600 marked") << 600 << "600 800" << 10 << 7;
         QTest::newRow("800 marked") << 800 << "600 800" << 12 << 8;
         QTest::newRow("1024 marked") << 1024 << "1024" << 14 << 10;
+        QTest::newRow("1024 marked among blanks") << 1024 << " 600  1024 " << 14 << 10;
         QTest::newRow("1280 marked") << 1280 << "600 1280" << 18 << 12;
         QTest::newRow("1024 not marked") << 1024 << "600 800" << 18 << 12;
         QTest::newRow("1280 not marked") << 1280 << "" << 22 << 14;
@@ -268,7 +296,10 @@ private slots:
     // An operator's name of the most characters the name prompt takes, with
     // and without blanks, on every tile that shows one, at every class: the
     // tile's caption check (every character shown, clear of the sides, the
-    // letters as drawn a row clear of the border) on each of those tiles.
+    // letters as drawn a row clear of the border) on each of those tiles,
+    // and a size that reads: three quarters of the tile's own font or more
+    // (7 pt, where that is more), or, where not even a name broken in its
+    // words fits so (tiles of the smallest class), as large as it fits.
     void namesWhole_data()
     {
         QTest::addColumn<QString>("place");
@@ -328,6 +359,7 @@ private slots:
                 if (!CaptionFits(t, &why))
                     cut << why;
                 CaptionFit::Floor(cut, t, t->ShownCaption().Font, t->Caption());
+                ThreeQuarters(cut, t);
             }
             Picture(shown, place + " " + name, width);
             QVERIFY2(cut.isEmpty(), qPrintable(QString("%1 at %2: %3").arg(place).arg(width).arg(cut.join("; "))));

@@ -1,9 +1,10 @@
 // Windows on screens of known geometry, as the offscreen platform is told
 // them: a primary screen of 1600 by 1000 at 0, 0, one of 1280 by 1024 left
 // of it (at -1280, 0) and one of 1024 by 768 right of it. The main window
-// opens where it was saved while its corner lies on a screen, and otherwise
-// at 50, 50 on the primary one, as after a monitor was removed; the close
-// writes the place shown. Every dialog centred over the main window lies
+// opens where it was saved while the whole of it, frame and title row
+// included, lies on one screen; partly off, it is moved onto the screen that
+// holds most of it; on no screen, it opens at 50, 50 on the primary one, as
+// after a monitor was removed; the close writes the place shown. Every dialog centred over the main window lies
 // wholly on the screen it is centred on, with its frame.
 #include "app/Forms.h"
 #include "console/StationHelpers.h"
@@ -46,6 +47,7 @@ const QByteArray Screens = R"({"screens": [
 const QRect Primary(0, 0, 1600, 1000);
 const QRect Left(-1280, 0, 1280, 1024);
 const QRect Right(1600, 0, 1024, 768);
+const QList<QRect> Areas = {Primary, Left, Right};
 
 struct TDialog {
     const char *Name;
@@ -111,42 +113,117 @@ private slots:
         TestSupport::RemoveIni();
     }
 
+    // A place is given as a point less a part of the window's outer size
+    // (frame and title row included), so that the rows hold for any frame:
+    // (1600, 1000) less (1, 1) puts the window's outer corner on the primary
+    // screen's last pixel.
     void mainWindowOpensOnAScreen_data()
     {
-        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("appWidth");
+        QTest::addColumn<QPoint>("saved");
+        QTest::addColumn<QPointF>("savedLess");
         QTest::addColumn<QPoint>("expected");
-        auto saved = [](int left, int top) { return QString("[Main]\nLeft=%1\nTop=%2\n").arg(left).arg(top); };
-        QTest::newRow("on the primary screen") << saved(1500, 900) << QPoint(1500, 900);
-        QTest::newRow("its last pixel") << saved(1599, 999) << QPoint(1599, 999);
-        QTest::newRow("its first pixel") << saved(0, 0) << QPoint(0, 0);
-        QTest::newRow("on the screen left of it") << saved(-600, 100) << QPoint(-600, 100);
-        QTest::newRow("left screen, below the primary") << saved(-100, 1010) << QPoint(-100, 1010);
-        QTest::newRow("left screen, its first pixel") << saved(-1280, 0) << QPoint(-1280, 0);
-        QTest::newRow("right of every screen") << saved(3000, 50) << QPoint(50, 50);
-        QTest::newRow("left of every screen") << saved(-3000, 50) << QPoint(50, 50);
-        QTest::newRow("far off") << saved(99999, 99999) << QPoint(50, 50);
-        QTest::newRow("above every screen") << saved(50, -500) << QPoint(50, 50);
-        QTest::newRow("on the screen right of it") << saved(1600, 0) << QPoint(1600, 0);
-        QTest::newRow("right screen, its last pixel") << saved(2623, 767) << QPoint(2623, 767);
-        QTest::newRow("below the right screen") << saved(1700, 768) << QPoint(50, 50);
-        QTest::newRow("just right of the right screen") << saved(2624, 0) << QPoint(50, 50);
-        QTest::newRow("just left of the left screen") << saved(-1281, 10) << QPoint(50, 50);
-        QTest::newRow("below the primary, right of the left screen") << saved(100, 1010) << QPoint(50, 50);
-        QTest::newRow("nothing saved") << QString() << QPoint(50, 50);
-        QTest::newRow("unreadable values") << "[Main]\nLeft=abc\nTop=\n" << QPoint(50, 50);
+        QTest::addColumn<QPointF>("expectedLess");
+        const QPointF none(0, 0), whole(1, 1), wide(1, 0), high(0, 1);
+        auto row = [](const char *name, QPoint saved, QPointF savedLess, QPoint expected, QPointF expectedLess,
+                      int appWidth = 600) {
+            QTest::newRow(name) << appWidth << saved << savedLess << expected << expectedLess;
+        };
+        auto kept = [&](const char *name, QPoint saved, QPointF savedLess) {
+            row(name, saved, savedLess, saved, savedLess);
+        };
+        auto fallback = [&](const char *name, QPoint saved, QPointF savedLess = QPointF(0, 0)) {
+            row(name, saved, savedLess, QPoint(50, 50), QPointF(0, 0));
+        };
+        // Wholly on one screen: kept.
+        kept("on the primary screen", {300, 200}, none);
+        kept("its first pixel", {0, 0}, none);
+        kept("its outer corner on the primary's last pixel", {1600, 1000}, whole);
+        kept("on the screen left of it", {-1000, 100}, none);
+        kept("left screen, its first pixel", {-1280, 0}, none);
+        kept("left screen, its last pixel", {0, 1024}, whole);
+        kept("on the screen right of it", {1600, 0}, none);
+        kept("right screen, its last pixel", {2624, 768}, whole);
+        // Partly off: moved onto the screen holding most of it.
+        row("its corner alone on the primary's last pixel", {1599, 999}, none, {1600, 1000}, whole);
+        row("a pixel past the primary's bottom right", {1601, 1001}, whole, {1600, 1000}, whole);
+        row("a pixel past the primary's bottom", {300, 1001}, high, {300, 1000}, high);
+        row("a pixel left of the left screen", {-1281, 10}, none, {-1280, 10}, none);
+        row("half off the primary, below it", {300, 1000}, {0, 0.5}, {300, 1000}, high);
+        row("half off the primary, over the right screen's lower edge", {1600, 600}, {0.5, 0}, {1600, 600}, wide);
+        row("half off the left screen, left of it", {-1280, 100}, {0.5, 0}, {-1280, 100}, none);
+        row("half off the left screen, below it", {-900, 1024}, {0, 0.5}, {-900, 1024}, high);
+        row("half off the right screen, right of it", {2624, 100}, {0.5, 0}, {2624, 100}, wide);
+        row("half off the right screen, below it", {2000, 768}, {0, 0.5}, {2000, 768}, high);
+        row("its corner alone on the right screen's last pixel", {2623, 767}, none, {2624, 768}, whole);
+        row("left screen, below the primary", {-100, 1010}, none, {0, 1024}, whole);
+        row("mostly on the left screen, the rest on the primary", {0, 100}, {0.75, 0}, {0, 100}, wide);
+        row("mostly on the primary, the rest on the left screen", {0, 100}, {0.25, 0}, {0, 100}, none);
+        // Larger than the right screen: its title row and left edge on it.
+        row("wider than the right screen", {1700, 100}, none, {1600, 768}, high, 1280);
+        // On no screen: the fallback.
+        fallback("right of every screen", {3000, 50});
+        fallback("left of every screen", {-3000, 50});
+        fallback("just left of the left screen", {-1280, 10}, wide);
+        fallback("far off", {99999, 99999});
+        fallback("above every screen", {50, 0}, high);
+        fallback("below the right screen", {1700, 768});
+        fallback("just right of the right screen", {2624, 0});
+        fallback("below the primary, right of the left screen", {100, 1010});
     }
     void mainWindowOpensOnAScreen()
     {
-        QFETCH(QString, ini);
+        QFETCH(int, appWidth);
+        QFETCH(QPoint, saved);
+        QFETCH(QPointF, savedLess);
         QFETCH(QPoint, expected);
-        Start(ini);
+        QFETCH(QPointF, expectedLess);
+        // The window as shown, measured where it fits.
+        const QString size = QString("[Main]\nAppWidth=%1\n").arg(appWidth);
+        Start(size);
+        fmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fmMain));
+        const QSize outer = fmMain->frameGeometry().size();
+        QVERIFY(outer.width() > fmMain->width() && outer.height() > fmMain->height());
+        TestSupport::DestroyStation();
+        auto less = [&](QPoint at, QPointF part) {
+            return at - QPoint(qRound(part.x() * outer.width()), qRound(part.y() * outer.height()));
+        };
+        saved = less(saved, savedLess);
+        expected = less(expected, expectedLess);
+
+        Start(size + QString("Left=%1\nTop=%2\n").arg(saved.x()).arg(saved.y()));
         QCOMPARE(fmMain->pos(), expected);
         fmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(fmMain));
         QCOMPARE(fmMain->pos(), expected);
+        const QRect shown = fmMain->frameGeometry();
+        QCOMPARE(shown.size(), outer);
+        // Wholly on a screen, unless larger than it.
+        const bool fits = std::any_of(Areas.begin(), Areas.end(), [&](const QRect &s) { return s.contains(shown); });
+        QVERIFY2(
+            fits || appWidth == 1280,
+            qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
         fmMain->close();
         TIniFile settings(IniFileName);
         QCOMPARE(QPoint(settings.ReadInteger("Main", "Left", -1), settings.ReadInteger("Main", "Top", -1)), expected);
+    }
+
+    // Nothing saved, or nothing readable: the fallback.
+    void mainWindowWithoutAPlace_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::newRow("nothing saved") << QString();
+        QTest::newRow("unreadable values") << "[Main]\nLeft=abc\nTop=\n";
+    }
+    void mainWindowWithoutAPlace()
+    {
+        QFETCH(QString, ini);
+        Start(ini);
+        QCOMPARE(fmMain->pos(), QPoint(50, 50));
+        fmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fmMain));
+        QCOMPARE(fmMain->pos(), QPoint(50, 50));
     }
 
     // With the main window in a corner of a screen, centred over it every

@@ -252,6 +252,44 @@ private slots:
         QCOMPARE(rows.size(), 0);
     }
 
+    // The arrows step from what the operator sees chosen: a list that takes
+    // the focus, or whose chosen entry is deselected from outside, has none
+    // chosen, and steps as a list with none does.
+    void stepFollowsTheChoice_data()
+    {
+        QTest::addColumn<int>("select");
+        QTest::addColumn<bool>("deselect");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("focused, down") << -1 << false << int(btPrev) << 0;
+        QTest::newRow("focused, up") << -1 << false << int(btNext) << -1;
+        QTest::newRow("deselected, down") << 1 << true << int(btPrev) << 0;
+        QTest::newRow("deselected, up") << 1 << true << int(btNext) << -1;
+        QTest::newRow("chosen, down") << 1 << false << int(btPrev) << 2;
+        QTest::newRow("chosen, up") << 1 << false << int(btNext) << 0;
+    }
+    void stepFollowsTheChoice()
+    {
+        QFETCH(int, select);
+        QFETCH(bool, deselect);
+        QFETCH(int, button);
+        QFETCH(int, expected);
+        TFixture f(3);
+        QVERIFY(QTest::qWaitForWindowActive(f.Window.get()));
+        f.List->setFocus();
+        QTRY_VERIFY(f.List->hasFocus());
+        if (select >= 0)
+            f.List->SetItemIndex(select);
+        if (deselect)
+            f.List->item(select)->setSelected(false);
+        // The situation the arrows meet: the list focused, maybe deselected.
+        QCOMPARE(f.List->ItemIndex(), deselect || select < 0 ? -1 : select);
+        QVERIFY(OneNotion(f.List));
+        f.List->Step(TUDBtnType(button));
+        QCOMPARE(f.List->ItemIndex(), expected);
+        QVERIFY(OneNotion(f.List));
+    }
+
     // Rows are drawn whole whatever room the list has and whatever its font:
     // the rows area is a whole number of rows high once there are more
     // entries than fit, and a list that shows all its entries keeps the blank

@@ -372,10 +372,9 @@ private slots:
         QTest::newRow("slid off the tile") << QPoint(300, 300) << nothing << "before";
         QTest::newRow("a click that sets a scheme")
             << QPoint(10, 10) << TileStep([](TBCPanel *t) { SetScheme(t, SchemeGreen); }) << "green";
-        QTest::newRow("a click that sets the swapped colours")
-            << QPoint(10, 10) << TileStep([](TBCPanel *t) {
-                   SetScheme(t, TGradient{SchemeRed.Second, SchemeRed.First});
-               }) << "pressed";
+        QTest::newRow("a click that sets the swapped colours") << QPoint(10, 10) << TileStep([](TBCPanel *t) {
+            SetScheme(t, TGradient{SchemeRed.Second, SchemeRed.First});
+        }) << "pressed";
     }
     void pressLookEndsWithThePress()
     {
@@ -404,8 +403,9 @@ private slots:
     }
 
     // The one fitting rule: the caption font on one line when it fits; else
-    // wrapped at blanks; else whole points smaller, down to 7; else broken
-    // inside a word; only what is too long even so is elided. Tiles
+    // wrapped at blanks; else whole points smaller, down to three quarters of
+    // the tile's size; else broken inside a word; below that, the same steps
+    // down to 7 pt; only what is too long even so is elided. Tiles
     // are sized here from the caption's own measures, so the rows hold for
     // any font the machine has.
     void fitRule_data()
@@ -444,7 +444,7 @@ private slots:
         else if (expect == "wrapped")
             t.resize(fm.horizontalAdvance("Main Station") + sides + 2, 3 * fm.height() + 10);
         else if (expect == "smaller")
-            t.resize(fm.horizontalAdvance(caption) * 3 / 4 + sides, fm.height() + 10);
+            t.resize(fm.horizontalAdvance(caption) * 9 / 10 + sides, fm.height() + 10);
         else if (expect == "broken")
             t.resize(fm7.horizontalAdvance(caption) * 2 / 3 + sides, 3 * fm7.height() + 10);
         else
@@ -485,6 +485,153 @@ private slots:
         for (const QString &line : shown.Lines)
             QVERIFY2(QFontMetrics(shown.Font).horizontalAdvance(line) <= t.CaptionRoom().width(), qPrintable(line));
         QVERIFY(int(shown.Lines.size()) * QFontMetrics(shown.Font).height() <= t.CaptionRoom().height());
+    }
+
+    // The floor: a caption is broken inside its words before it is set
+    // below three quarters of the tile's own size (or 7 pt, when that is
+    // more); only a caption that even broken does not fit there goes below.
+    // Rooms are sized from the caption's own measures: a share of its
+    // advance in the tile's font, a number of the tile font's lines.
+    void fitKeepsThreeQuarters_data()
+    {
+        QTest::addColumn<int>("px");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<qreal>("wide");
+        QTest::addColumn<qreal>("high");
+        QTest::addColumn<bool>("atFloor");
+        QTest::addColumn<int>("lines");
+        // On one line it would fit only at half the tile's size.
+        QTest::newRow("broken at three quarters, not one line at half")
+            << 22 << "KILOWATTAMPLIFIER123" << 0.5 << 3.0 << true << 2;
+        QTest::newRow("words and a long one, broken at three quarters")
+            << 22 << "KILOWATTAMPLIFIER 12" << 0.5 << 3.0 << true << 2;
+        // A smaller step that holds it on one line is still taken.
+        QTest::newRow("one line a step smaller") << 22 << "LOGPERIODICBEAM40M20" << 0.9 << 1.2 << true << 1;
+        // Two lines do not fit at three quarters: one line, smaller.
+        QTest::newRow("below three quarters where broken it does not fit")
+            << 22 << "KILOWATTAMPLIFIER123" << 0.5 << 0.9 << false << 1;
+        // 12 px is 9 pt: three quarters of it is less than 7 pt.
+        QTest::newRow("a small tile font keeps 7 pt") << 12 << "KILOWATTAMPLIFIER123" << 0.85 << 1.5 << true << 1;
+    }
+    void fitKeepsThreeQuarters()
+    {
+        QFETCH(int, px);
+        QFETCH(QString, caption);
+        QFETCH(qreal, wide);
+        QFETCH(qreal, high);
+        QFETCH(bool, atFloor);
+        QFETCH(int, lines);
+        QFont font;
+        font.setPixelSize(px);
+        font.setBold(true);
+        const QFontMetricsF fm(font);
+        const QSizeF room(fm.horizontalAdvance(caption) * wide, fm.height() * high);
+        const TCaptionFit fit = FitCaption(caption, font, room);
+        // Sizes as set: the tile's own in pixels, the steps below it in
+        // whole points (which a font may draw a fraction of a point smaller).
+        auto points = [](const QFont &f) { return f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF(); };
+        const qreal own = points(font);
+        const qreal floor = std::max(own * 0.75, 7.0);
+        const qreal shown = points(fit.Font);
+        const QString said =
+            QString("%1 pt (own %2, floor %3): %4").arg(shown).arg(own).arg(floor).arg(fit.Lines.join('|'));
+        QVERIFY2(fit.Whole, qPrintable(said));
+        QCOMPARE(fit.Lines.join(QString()).remove(' '), QString(caption).remove(' '));
+        QCOMPARE(fit.Lines.size(), lines);
+        QVERIFY2(shown <= own + 0.01 && shown >= 7 - 0.01, qPrintable(said));
+        QVERIFY2(atFloor == (shown >= floor - 0.01), qPrintable(said));
+        const QFontMetricsF used(fit.Font);
+        for (const QString &line : fit.Lines)
+            QVERIFY2(used.horizontalAdvance(line) <= room.width(), qPrintable(said));
+        QVERIFY2(fit.Lines.size() * used.height() <= room.height(), qPrintable(said));
+    }
+
+    // A caption cut with "…" shows nothing but its own characters, in
+    // order: a break inside a word adds no blank, and no line holds a blank
+    // the caption does not have there.
+    void elidedShowsOnlyTheCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("wide");
+        QTest::addColumn<qreal>("high");
+        // Broken into even pieces ("abcde", "fghij"), the first shorter than
+        // the room: the ellipsis comes after more than the first piece.
+        QTest::newRow("one word, one line of room") << "abcdefghij"
+                                                    << "abcdefgh" << 1.4;
+        QTest::newRow("one long word, two lines of room") << "LOGPERIODICBEAMFORTYMETRESWESTLONG"
+                                                          << "LOGPERIODIC" << 2.4;
+        QTest::newRow("words around a long one") << "AB LOGPERIODICBEAMFORTYMETRES CD"
+                                                 << "LOGPERI" << 2.4;
+        QTest::newRow("blanks doubled") << "abcdefghij  klmnopqrstuv"
+                                        << "abcdef" << 1.4;
+    }
+    void elidedShowsOnlyTheCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, wide);
+        QFETCH(qreal, high);
+        QFont font;
+        font.setPixelSize(12);
+        QFont smallest = font;
+        smallest.setPointSize(7);
+        const QFontMetricsF fm7(smallest);
+        const QSizeF room(fm7.horizontalAdvance(wide), fm7.height() * high);
+        const TCaptionFit fit = FitCaption(caption, font, room);
+        const QString said = fit.Lines.join('|');
+        QVERIFY2(!fit.Whole, qPrintable(said));
+        QVERIFY2(fit.Lines.last().endsWith(QChar(0x2026)), qPrintable(said));
+        // The caption's words, one blank between two, as lines show them.
+        const QString words = caption.simplified();
+        QString shown;
+        for (qsizetype i = 0; i < fit.Lines.size(); ++i) {
+            QString line = fit.Lines[i];
+            if (i == fit.Lines.size() - 1)
+                line.chop(1);
+            QVERIFY2(line.isEmpty() || words.contains(line), qPrintable(said));
+            shown += line;
+        }
+        QVERIFY2(QString(words).remove(' ').startsWith(shown.remove(' ')), qPrintable(said));
+        QVERIFY2(!shown.isEmpty(), qPrintable(said));
+        const QFontMetricsF used(fit.Font);
+        for (const QString &line : fit.Lines)
+            QVERIFY2(used.horizontalAdvance(line) <= room.width(),
+                     qPrintable(QString("%1: %2 > %3").arg(said).arg(used.horizontalAdvance(line)).arg(room.width())));
+    }
+
+    // The kept fit looks at its text, font and room itself: another of any
+    // of them fits again, the same ones (an equal text in a string of its
+    // own included) do not.
+    void keptFitFollowsItsInputs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<QSizeF>("room");
+        QTest::addColumn<int>("fits");
+        QTest::newRow("the same") << "Main Station Radio 1" << 14 << QSizeF(80, 40) << 0;
+        QTest::newRow("an equal text") << QString("Main Station ") + "Radio 1" << 14 << QSizeF(80, 40) << 0;
+        QTest::newRow("another text") << "KILOWATTAMPLIFIER123" << 14 << QSizeF(80, 40) << 1;
+        QTest::newRow("another font") << "Main Station Radio 1" << 13 << QSizeF(80, 40) << 1;
+        QTest::newRow("another width") << "Main Station Radio 1" << 14 << QSizeF(81, 40) << 1;
+        QTest::newRow("another height") << "Main Station Radio 1" << 14 << QSizeF(80, 30) << 1;
+    }
+    void keptFitFollowsItsInputs()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, px);
+        QFETCH(QSizeF, room);
+        QFETCH(int, fits);
+        QFont font;
+        font.setPixelSize(14);
+        TFittedCaption kept;
+        kept.Fit("Main Station Radio 1", font, QSizeF(80, 40));
+        QCOMPARE(kept.Fits(), 1);
+        QFont other = font;
+        other.setPixelSize(px);
+        const TCaptionFit fit = kept.Fit(text, other, room);
+        QCOMPARE(kept.Fits(), 1 + fits);
+        QCOMPARE(fit, FitCaption(text, other, room));
+        kept.Fit(text, other, room);
+        QCOMPARE(kept.Fits(), 1 + fits);
     }
 
     // The fit is worked out again for a new caption, font or size, and for

@@ -1,16 +1,7 @@
 #include "shared/Global.h"
 #include <QGroupBox>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QtTest>
-
-QList<int> SelectedRows(const QListWidget &list)
-{
-    QList<int> rows;
-    for (QListWidgetItem *item : list.selectedItems())
-        rows.append(list.row(item));
-    return rows;
-}
 
 class TestGlobal : public QObject
 {
@@ -67,78 +58,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, expected);
         QCOMPARE(IsInteger(text), expected);
-    }
-
-    void listBoxStep_data()
-    {
-        QTest::addColumn<int>("items");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("button");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("up moves up") << 3 << 2 << int(btNext) << 1;
-        QTest::newRow("up at first line") << 3 << 0 << int(btNext) << 0;
-        QTest::newRow("up without selection") << 3 << -1 << int(btNext) << -1;
-        QTest::newRow("down moves down") << 3 << 0 << int(btPrev) << 1;
-        QTest::newRow("down at last line") << 3 << 2 << int(btPrev) << 2;
-        QTest::newRow("down without selection") << 3 << -1 << int(btPrev) << 0;
-        QTest::newRow("empty list up") << 0 << -1 << int(btNext) << -1;
-        QTest::newRow("empty list down") << 0 << -1 << int(btPrev) << -1;
-    }
-    void listBoxStep()
-    {
-        QFETCH(int, items);
-        QFETCH(int, start);
-        QFETCH(int, button);
-        QFETCH(int, expected);
-        QListWidget list;
-        for (int i = 0; i < items; ++i)
-            list.addItem(QString::number(i));
-        list.setCurrentRow(start);
-        ListBoxStep(&list, TUDBtnType(button));
-        QCOMPARE(list.currentRow(), expected);
-        QCOMPARE(SelectedRows(list), expected < 0 ? QList<int>() : QList<int>{expected});
-    }
-
-    // What the operator sees selected is what the arrows step from: a
-    // current row without a selection is "nothing selected".
-    void listBoxStepFollowsTheSelection_data()
-    {
-        QTest::addColumn<int>("select");
-        QTest::addColumn<bool>("deselect");
-        QTest::addColumn<int>("button");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("focused, down") << -1 << false << int(btPrev) << 0;
-        QTest::newRow("focused, up") << -1 << false << int(btNext) << -1;
-        QTest::newRow("deselected, down") << 1 << true << int(btPrev) << 0;
-        QTest::newRow("deselected, up") << 1 << true << int(btNext) << -1;
-        QTest::newRow("selected, down") << 1 << false << int(btPrev) << 2;
-        QTest::newRow("selected, up") << 1 << false << int(btNext) << 0;
-    }
-    void listBoxStepFollowsTheSelection()
-    {
-        QFETCH(int, select);
-        QFETCH(bool, deselect);
-        QFETCH(int, button);
-        QFETCH(int, expected);
-        QWidget window;
-        auto *list = new QListWidget(&window);
-        list->addItems({"a", "b", "c"});
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        list->setFocus();
-        QTRY_VERIFY(list->hasFocus());
-        if (select >= 0)
-            list->setCurrentRow(select);
-        if (deselect)
-            list->item(select)->setSelected(false);
-        // The situation the arrows meet: a current row, maybe no selection.
-        QCOMPARE(list->currentRow(), select < 0 ? 0 : select);
-        QCOMPARE(SelectedRows(*list).isEmpty(), select < 0 || deselect);
-        ListBoxStep(list, TUDBtnType(button));
-        QCOMPARE(SelectedRows(*list), expected < 0 ? QList<int>() : QList<int>{expected});
-        if (expected >= 0)
-            QCOMPARE(list->currentRow(), expected);
     }
 
     void styleHelpers_data()
