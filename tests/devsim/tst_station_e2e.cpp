@@ -25,7 +25,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/stat.h>
+#include <csignal>
 
 using namespace DevSim;
 
@@ -68,17 +68,14 @@ public:
         FText += QString::fromUtf8(FProc.readAll());
         return FText.split('\n', Qt::SkipEmptyParts);
     }
-    QString Text()
-    {
-        Lines();
-        return FText;
-    }
+    // The last lines printed, for a failure's message.
+    QString Tail() { return Lines().mid(qMax(0, int(Lines().size()) - 12)).join('\n'); }
     // Pumps events until a printed line matches, from line `from` on;
     // returns its index or -1.
     int WaitForLine(const QRegularExpression &re, int from, int timeoutMs)
     {
         int found = -1;
-        QTest::qWaitFor(
+        [[maybe_unused]] const bool seen = QTest::qWaitFor(
             [&]() {
                 const QStringList lines = Lines();
                 for (int i = from; i < lines.size(); ++i)
@@ -122,7 +119,8 @@ QString DefaultsIni()
 // the given antenna.
 QRegularExpression PollOf(int antenna)
 {
-    const QString frame = QString("[R21T11H%1000000]").arg(1 << (antenna - 1), 2, 16, QChar('0')).toUpper();
+    const QString mask = QString("%1").arg(1 << (antenna - 1), 2, 16, QChar('0')).toUpper();
+    const QString frame = "[R21T11H" + mask + "000000]";
     return QRegularExpression("<- " + QRegularExpression::escape(frame));
 }
 
@@ -147,7 +145,7 @@ private slots:
         const QString link = dir.filePath("ttyStation");
         TStationProcess station({"--move-every", "4", link});
         QVERIFY(station.Started());
-        QVERIFY2(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0, qPrintable(station.Text()));
+        QVERIFY2(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0, qPrintable(station.Tail()));
         QVERIFY(QFileInfo(link).isSymLink());
 
         TProgram console("[Comm]\nUsbPort=" + link + "\n[Device]\nType_1=1\nSwitch_1=1\n" + DefaultsIni());
@@ -155,13 +153,13 @@ private slots:
 
         // The keep-alive, and the station's answer on the next line.
         const int keepAlive = station.WaitForLine(QRegularExpression("<- \\[LINK\\]"), 0, 10000);
-        QVERIFY2(keepAlive >= 0, qPrintable(station.Text() + console.ErrorOutput()));
-        QVERIFY(station.Lines().value(keepAlive + 1).contains("-> [LINKOK]"));
+        QVERIFY2(keepAlive >= 0, qPrintable(station.Tail() + console.ErrorOutput()));
+        QCOMPARE(station.WaitForLine(QRegularExpression("-> \\[LINKOK\\]"), keepAlive, 5000), keepAlive + 1);
 
         // Radio 1 starts on 20 m: the console selects that band's default
         // antenna and polls the switch with it.
         QVERIFY2(station.WaitForLine(PollOf(DefaultOf[7]), keepAlive, 15000) >= 0,
-                 qPrintable(station.Text() + console.ErrorOutput()));
+                 qPrintable(station.Tail() + console.ErrorOutput()));
 
         // Two moves of radio 1: after each, the polls carry the new band's
         // default, and from the first such poll to the next move nothing
@@ -170,13 +168,13 @@ private slots:
         int from = 0;
         for (int n = 0; n < 2; ++n) {
             const int moved = station.WaitForLine(move1, from, 30000);
-            QVERIFY2(moved >= 0, qPrintable(station.Text()));
+            QVERIFY2(moved >= 0, qPrintable(station.Tail()));
             const int band = BandIndex(move1.match(station.Lines()[moved]).captured(2));
             QVERIFY2(DefaultOf.contains(band), qPrintable(station.Lines()[moved]));
             const int followed = station.WaitForLine(PollOf(DefaultOf[band]), moved, 15000);
-            QVERIFY2(followed >= 0, qPrintable(station.Text() + console.ErrorOutput()));
+            QVERIFY2(followed >= 0, qPrintable(station.Tail() + console.ErrorOutput()));
             const int next = station.WaitForLine(QRegularExpression("radio \\d moves"), moved + 1, 15000);
-            QVERIFY2(next >= 0, qPrintable(station.Text()));
+            QVERIFY2(next >= 0, qPrintable(station.Tail()));
             const QStringList lines = station.Lines();
             for (int i = followed; i < next; ++i)
                 if (AnyPollOfRadio1.match(lines[i]).hasMatch())
@@ -200,7 +198,7 @@ private slots:
         // No move during the test: the bands stay where they start.
         TStationProcess station({"--move-every", "3600", link});
         QVERIFY(station.Started());
-        QVERIFY2(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0, qPrintable(station.Text()));
+        QVERIFY2(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0, qPrintable(station.Tail()));
 
         TestSupport::WriteIni("[Comm]\nUsbPort=" + link + "\n");
         TestSupport::CreateStation();
@@ -213,7 +211,7 @@ private slots:
         } down;
 
         const bool connected = QTest::qWaitFor([]() { return fmComm->ui->ledComm->Caption() == "Connected"; }, 15000);
-        QVERIFY2(connected, qPrintable(fmComm->ui->ledComm->Caption() + "\n" + station.Text()));
+        QVERIFY2(connected, qPrintable(fmComm->ui->ledComm->Caption() + "\n" + station.Tail()));
         QCOMPARE(fmComm->ui->ledComm->Color(), TColor(0xA0E0A0));
         QCOMPARE(fmMain->ui->ledComm->Color(), TColor(0x00FF00));
 
@@ -222,7 +220,7 @@ private slots:
         // is lit green, no other.
         QVERIFY2(QTest::qWaitFor([]() { return fmMain->Radios[1].RadioBand == 7 && fmMain->Radios[2].RadioBand == 5; },
                                  15000),
-                 qPrintable(station.Text()));
+                 qPrintable(station.Tail()));
         QVERIFY(QTest::qWaitFor([]() { return CurRadio == 1; }, 2000));
         for (int b = 1; b <= 12; ++b)
             QVERIFY2(HasScheme(fmMain->BandBtn[b], b == 7 ? SchemeGreen : SchemeNormal),
@@ -244,7 +242,7 @@ private slots:
         QVERIFY(station.Started());
         QVERIFY(station.Process().waitForFinished(5000));
         QVERIFY(station.Process().exitCode() != 0);
-        QVERIFY(station.Text().contains("is not a symlink"));
+        QVERIFY(station.Tail().contains("is not a symlink"));
         QFile f(taken);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("kept"));
