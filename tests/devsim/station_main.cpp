@@ -59,7 +59,7 @@ void Print(const QString &text)
 
 QString Hex(std::uint8_t b)
 {
-    return QStringLiteral("%1").arg(b, 2, 16, QChar('0')).toUpper();
+    return QStringLiteral("%1").arg(uint(b), 2, 16, QChar('0')).toUpper();
 }
 
 QString Bytes(const QByteArray &data)
@@ -184,7 +184,7 @@ private:
 
     QString NameOf(std::uint8_t address) const
     {
-        return FNames.value(address, QString("no device at %1").arg(Hex(address)));
+        return FNames.value(address, QString("no device at 0x%1").arg(Hex(address)));
     }
 
     void Received(const QByteArray &line)
