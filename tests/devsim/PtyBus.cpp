@@ -167,7 +167,10 @@ void TPtyBus::Send(const QByteArray &bytes)
 
 void TPtyBus::SendLine(const QByteArray &line)
 {
+    if (FMaster < 0)
+        return;
     Send(line + '\r');
+    emit LineSent(line);
 }
 
 void TPtyBus::SendPacket(std::uint8_t cmd, std::uint8_t source, const QByteArray &data, std::uint8_t dest,

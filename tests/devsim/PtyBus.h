@@ -100,6 +100,10 @@ public:
 
 signals:
     void FrameReceived(const DevSim::TFrame &frame);
+    // A line the bus or a device put on the line (without its carriage
+    // return), the keep-alive answer included; raw bytes from Send() are not
+    // lines and do not show here.
+    void LineSent(const QByteArray &line);
 
 private:
     void ReadMaster();
