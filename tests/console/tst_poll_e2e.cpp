@@ -1,6 +1,7 @@
 // The real program on a pseudo-terminal: radio 1 is served by antenna
 // switch 1. Once the switch reports it is polled with radio 1's selection,
 // and 299 ticks (about 18 s) after its last report it is polled no more.
+#include "devsim/Program.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,7 +142,7 @@ private slots:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(dir.path());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(exe, {});
+        DevSim::StartBuilt(program, exe);
         QVERIFY(program.waitForStarted(5000));
         struct Stopper {
             QProcess &p;

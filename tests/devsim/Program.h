@@ -6,10 +6,27 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+namespace DevSim {
+
+// Starts a built executable of this build: directly, or in a cross build
+// through the emulator CTest runs the tests with (TOLVENAR_EMULATOR, the
+// CMake list CMAKE_CROSSCOMPILING_EMULATOR, defined only there).
+inline void StartBuilt(QProcess &process, const QString &exe, const QStringList &args = {})
+{
+#ifdef TOLVENAR_EMULATOR
+    QStringList command = QString(TOLVENAR_EMULATOR).split(';', Qt::SkipEmptyParts);
+    if (!command.isEmpty()) {
+        const QString emulator = command.takeFirst();
+        process.start(emulator, command + QStringList{exe} + args);
+        return;
+    }
+#endif
+    process.start(exe, args);
+}
+
 // One run of the built program from a folder of its own, with its settings
 // file beside it, on the offscreen platform; seen only from outside. The
 // test executable must define TOLVENAR_EXE (the build does).
-namespace DevSim {
 
 class TProgram
 {
@@ -32,7 +49,7 @@ public:
             environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
         FProc.setProcessEnvironment(environment);
         FProc.setWorkingDirectory(FDir.path());
-        FProc.start(FExe, {});
+        StartBuilt(FProc, FExe);
         FStarted = FProc.waitForStarted(5000);
         FClock.start();
     }
