@@ -136,7 +136,7 @@ private slots:
                       "[Main]\nDefaultAntennas-20=3\n");
         }
 
-        QProcess program;
+        DevSim::TChildProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
@@ -145,7 +145,7 @@ private slots:
         DevSim::StartBuilt(program, exe);
         QVERIFY(program.waitForStarted(5000));
         struct Stopper {
-            QProcess &p;
+            DevSim::TChildProcess &p;
             ~Stopper()
             {
                 p.kill();
@@ -155,10 +155,11 @@ private slots:
 
         // The link writes its keep-alive at once once it has opened the port.
         const qint64 startMs = line.Now();
-        while (line.TimesOf("[LINK]").isEmpty() && line.Now() - startMs < 3000)
+        const qint64 upWithin = 3000 * DevSim::EmulatorSlowdown;
+        while (line.TimesOf("[LINK]").isEmpty() && line.Now() - startMs < upWithin)
             line.Pump(50);
-        if (line.TimesOf("[LINK]").isEmpty())
-            QSKIP("the link does not use the serial port yet: no keep-alive within 3 s");
+        QVERIFY2(!line.TimesOf("[LINK]").isEmpty(),
+                 qPrintable(QString("no keep-alive within %1 s").arg(upWithin / 1000)));
         QVERIFY(line.TimesOf(Poll).isEmpty());
 
         // The switch and the radio report once a second for six seconds;

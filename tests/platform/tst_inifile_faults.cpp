@@ -248,7 +248,7 @@ private:
     QTemporaryDir FDir;
     QString FExe;
     QString FIni;
-    QProcess FProc;
+    TChildProcess FProc;
     bool FStarted = false;
     QElapsedTimer FClock;
 };
