@@ -6,7 +6,7 @@
 Waits up to SECONDS (default 30) for a window of the process PID among the
 display's top-level windows (those of $DISPLAY's root and their children,
 as a display without a window manager has them): shown, neither a popup nor
-a dialog of another window, and marked with that process (_NET_WM_PID, which
+a dialog of a shown window, and marked with that process (_NET_WM_PID, which
 Qt sets on every window it makes). Then sends it WM_DELETE_WINDOW: the
 program gets the ordinary request to close, runs its close handler and ends
 as it does for the operator. Prints the window's title; exit status 1 when
@@ -98,13 +98,18 @@ def pid_of(display, window):
     return pid
 
 
-def is_main(display, window):
+def shown(display, window):
     attributes = XWindowAttributes()
-    if not x.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
-        return False
+    return (x.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+            and attributes.map_state == IS_VIEWABLE and not attributes.override_redirect)
+
+
+def is_main(display, window):
+    # Qt makes even the main window transient for its group leader, a
+    # window never shown; a dialog is transient for a shown one.
     owner = ctypes.c_ulong()
-    return (attributes.map_state == IS_VIEWABLE and not attributes.override_redirect
-            and not x.XGetTransientForHint(display, window, ctypes.byref(owner)))
+    return shown(display, window) and not (x.XGetTransientForHint(display, window, ctypes.byref(owner))
+                                           and shown(display, owner.value))
 
 
 def find(display, pid):
