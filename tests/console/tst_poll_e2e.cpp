@@ -1,6 +1,7 @@
 // The real program on a pseudo-terminal: radio 1 is served by antenna
 // switch 1. Once the switch reports it is polled with radio 1's selection,
 // and 299 ticks (about 18 s) after its last report it is polled no more.
+#include "devsim/Program.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,16 +136,16 @@ private slots:
                       "[Main]\nDefaultAntennas-20=3\n");
         }
 
-        QProcess program;
+        DevSim::TChildProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(dir.path());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(exe, {});
+        DevSim::StartBuilt(program, exe);
         QVERIFY(program.waitForStarted(5000));
         struct Stopper {
-            QProcess &p;
+            DevSim::TChildProcess &p;
             ~Stopper()
             {
                 p.kill();
@@ -154,10 +155,11 @@ private slots:
 
         // The link writes its keep-alive at once once it has opened the port.
         const qint64 startMs = line.Now();
-        while (line.TimesOf("[LINK]").isEmpty() && line.Now() - startMs < 3000)
+        const qint64 upWithin = 3000 * DevSim::EmulatorSlowdown;
+        while (line.TimesOf("[LINK]").isEmpty() && line.Now() - startMs < upWithin)
             line.Pump(50);
-        if (line.TimesOf("[LINK]").isEmpty())
-            QSKIP("the link does not use the serial port yet: no keep-alive within 3 s");
+        QVERIFY2(!line.TimesOf("[LINK]").isEmpty(),
+                 qPrintable(QString("no keep-alive within %1 s").arg(upWithin / 1000)));
         QVERIFY(line.TimesOf(Poll).isEmpty());
 
         // The switch and the radio report once a second for six seconds;

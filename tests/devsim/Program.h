@@ -1,4 +1,5 @@
 #pragma once
+#include "devsim/ChildProcess.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -7,10 +8,37 @@
 #include <functional>
 #include <unistd.h>
 
+namespace DevSim {
+
+// Starts a built executable of this build: directly, or in a cross build
+// through the emulator CTest runs the tests with (TOLVENAR_EMULATOR, the
+// CMake list CMAKE_CROSSCOMPILING_EMULATOR, defined only there).
+inline void StartBuilt(TChildProcess &process, const QString &exe, const QStringList &args = {})
+{
+#ifdef TOLVENAR_EMULATOR
+    QStringList command = QString(TOLVENAR_EMULATOR).split(';', Qt::SkipEmptyParts);
+    if (!command.isEmpty()) {
+        const QString emulator = command.takeFirst();
+        process.start(emulator, command + QStringList{exe} + args);
+        return;
+    }
+#endif
+    process.start(exe, args);
+}
+
+// How many times longer things take under that emulator. Only for bounds
+// that ask whether something happens in time at all (the program up, a test's
+// own work done), never for those the program's timers keep, which the
+// emulator keeps too.
+#ifdef TOLVENAR_EMULATOR
+constexpr int EmulatorSlowdown = 10;
+#else
+constexpr int EmulatorSlowdown = 1;
+#endif
+
 // One run of the built program from a folder of its own, with its settings
 // file beside it, on the offscreen platform; seen only from outside. The
 // test executable must define TOLVENAR_EXE (the build does).
-namespace DevSim {
 
 class TProgram
 {
@@ -37,7 +65,7 @@ public:
         FProc.setWorkingDirectory(FDir.path());
         if (inChild)
             FProc.setChildProcessModifier(inChild);
-        FProc.start(FExe, {});
+        StartBuilt(FProc, FExe);
         FStarted = FProc.waitForStarted(5000);
         FClock.start();
     }
@@ -99,7 +127,7 @@ private:
     QTemporaryDir FDir;
     QString FExe;
     QString FIni;
-    QProcess FProc;
+    TChildProcess FProc;
     QString FErr;
     bool FStarted = false;
     QElapsedTimer FClock;

@@ -37,10 +37,8 @@ class TStationProcess
 public:
     explicit TStationProcess(const QStringList &args)
     {
-        // On a cross build the emulator would go in front of the program
-        // here, as for the console.
         FProc.setProcessChannelMode(QProcess::MergedChannels);
-        FProc.start(TOLVENAR_STATION_EXE, args);
+        StartBuilt(FProc, TOLVENAR_STATION_EXE, args);
         FStarted = FProc.waitForStarted(5000);
     }
     ~TStationProcess() { Stop(); }
@@ -48,7 +46,7 @@ public:
     TStationProcess &operator=(const TStationProcess &) = delete;
 
     bool Started() const { return FStarted; }
-    QProcess &Process() { return FProc; }
+    TChildProcess &Process() { return FProc; }
     // Stopped as an operator stops it; true when it ended of itself.
     bool Stop()
     {
@@ -90,7 +88,7 @@ public:
     }
 
 private:
-    QProcess FProc;
+    TChildProcess FProc;
     QString FText;
     bool FStarted = false;
 };

@@ -3,6 +3,7 @@
 // Whatever happens the file is the old or the new one, and the program
 // comes up with it: the real executable, from a folder of its own with the
 // file beside it, seen up by its keep-alives on the simulated bus.
+#include "devsim/Program.h"
 #include "devsim/PtyBus.h"
 #include "platform/TIniFile.h"
 #include "support/BigSettings.h"
@@ -10,17 +11,18 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,79 @@ bool CanMakeReadOnlyView(const QString &folder)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The system call a process is blocked in, as /proc/PID/syscall has it: a
+// number, or -1 when it is running or not in one.
+long CallOf(qint64 pid)
+{
+    QFile f(QString("/proc/%1/syscall").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    bool number = false;
+    const long nr = f.readAll().split(' ').value(0).trimmed().toLong(&number);
+    return number ? nr : -1;
+}
+
+// The call a child of this process is seen blocked in while it waits in
+// poll() (or ppoll()) for a pipe that never gets anything; -1 when that
+// cannot be seen. Taken once it stays the same for a while, past the calls
+// on its way there.
+long WaitCallOfChild(bool viaPpoll)
+{
+    int ready[2], never[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    if (::pipe(never) != 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct pollfd wait = {never[0], POLLIN, 0};
+        if (::write(ready[1], "r", 1) == 1)
+            viaPpoll ? ::ppoll(&wait, 1, nullptr, nullptr) : ::poll(&wait, 1, -1);
+        ::_exit(0);
+    }
+    long seen = -1;
+    char c;
+    if (child > 0 && ::read(ready[0], &c, 1) == 1) {
+        QElapsedTimer waited;
+        waited.start();
+        int same = 0;
+        while (same < 10 && waited.elapsed() < 10000) {
+            const long now = CallOf(child);
+            same = now >= 0 && now == seen ? same + 1 : 0;
+            seen = now;
+            ::usleep(10000);
+        }
+        if (same < 10)
+            seen = -1;
+    }
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    for (int fd : {ready[0], ready[1], never[0], never[1]})
+        ::close(fd);
+    return seen;
+}
+
+// The calls an event loop waiting for its next event is seen in. Learned
+// here rather than named: their numbers differ between architectures, and
+// under an emulator the kernel sees the emulator's own calls, which are those
+// of the machine, not of the program.
+const QSet<long> &EventWaitCalls()
+{
+    static const QSet<long> calls = [] {
+        QSet<long> found;
+        for (bool viaPpoll : {false, true})
+            if (const long nr = WaitCallOfChild(viaPpoll); nr >= 0)
+                found.insert(nr);
+        return found;
+    }();
+    return calls;
+}
+
 // The program from a folder of its own with its settings file beside it.
 class Program
 {
@@ -92,7 +167,7 @@ public:
                 });
             }
         }
-        FProc.start(FExe, {});
+        StartBuilt(FProc, FExe);
         FStarted = FProc.waitForStarted(5000);
         FClock.start();
     }
@@ -133,25 +208,23 @@ public:
             why = "did not start: " + FProc.errorString();
             return false;
         }
+        const QSet<long> &waits = EventWaitCalls();
+        if (waits.isEmpty()) {
+            why = "cannot see in /proc/PID/syscall which call a process waiting in poll() is in";
+            return false;
+        }
         QElapsedTimer waited;
         waited.start();
-        QByteArray call;
+        long call = -1;
         while (FProc.state() == QProcess::Running && waited.elapsed() < 60000) {
-            QFile f(QString("/proc/%1/syscall").arg(FProc.processId()));
-            if (!f.open(QIODevice::ReadOnly)) {
-                why = "cannot read " + f.fileName();
-                return false;
-            }
-            call = f.readAll().split(' ').value(0).trimmed();
-            bool number = false;
-            const long nr = call.toLong(&number);
-            if (number && (nr == SYS_poll || nr == SYS_ppoll))
+            call = CallOf(FProc.processId());
+            if (waits.contains(call))
                 return true;
             QTest::qWait(20);
         }
         why = QString("running: %1, last system call: %2, stderr: %3")
                   .arg(FProc.state() == QProcess::Running)
-                  .arg(QString::fromLatin1(call))
+                  .arg(call)
                   .arg(QString::fromLocal8Bit(FProc.readAllStandardError().right(2000)));
         return false;
     }
@@ -175,7 +248,7 @@ private:
     QTemporaryDir FDir;
     QString FExe;
     QString FIni;
-    QProcess FProc;
+    TChildProcess FProc;
     bool FStarted = false;
     QElapsedTimer FClock;
 };
