@@ -42,7 +42,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int qtArgc = 1;
     static char *qtArgv[] = {(*argv)[0], nullptr};
-    static QApplication app(qtArgc, qtArgv);
+    // Never destroyed: the windows live until the process ends, and a
+    // static application would be torn down after Qt's own thread storage
+    // (made later, at the first window), which its windows still use.
+    static QApplication *app = new QApplication(qtArgc, qtArgv);
+    (void)app;
     {
         QFile f(DefaultSettingsPath());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
