@@ -110,6 +110,7 @@ void TfmComm::FormCreate()
     SetLinkState(lsDisconnected);
 
     QString usbPort;
+    QString savedKey;
     {
         TIniFile ini(SettingsPath());
         Legacy = ini.ReadBool("Comm", "Legacy", false);
@@ -121,6 +122,7 @@ void TfmComm::FormCreate()
         usbPort = ini.ReadString("Comm", "UsbPort", "", PATH_MAX);
         if (QFile::encodeName(usbPort).size() >= PATH_MAX)
             usbPort.clear();
+        savedKey = ini.ReadString("Comm", SavedDeviceKey, "", 512);
     }
     SetScheme(ui->btnLegacy, Legacy ? SchemeOrange : SchemeNormal);
 
@@ -128,8 +130,7 @@ void TfmComm::FormCreate()
     // reboot the saved name can be another adapter's (the radio's own
     // port). A file without the key, or a port chosen without USB
     // identity, opens whatever is there, as before the key was kept.
-    const TPortIdentity savedDevice =
-        TPortIdentity::FromSaved(TIniFile(SettingsPath()).ReadString("Comm", SavedDeviceKey, "", 512));
+    const TPortIdentity savedDevice = TPortIdentity::FromSaved(savedKey);
     TAccept theSavedDevice;
     if (savedDevice.HasUsb)
         theSavedDevice = [savedDevice](const TPortIdentity &now) { return SameDevice(savedDevice, now); };
