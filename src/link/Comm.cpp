@@ -156,13 +156,13 @@ void TfmComm::FormCreate()
     Timer1.start();
 }
 
-TfmComm::TOpen TfmComm::OpenPort(const QString &device, const TAccept &accept, bool quiet, const TPortIdentity *looked)
+TfmComm::TOpen TfmComm::OpenPort(const QString &device, const TAccept &accept, bool quiet)
 {
     // Twice at most: a device that took the name between the look and the
     // open is looked at once more; a name that keeps changing waits for the
     // next try.
     for (int round = 0; round < 2; ++round) {
-        FLooked = round == 0 && looked ? *looked : FSerial->IdentityOf(device);
+        FLooked = FSerial->IdentityOf(device);
         const TPortIdentity &now = FLooked;
         if (!now.Found) {
             if (!quiet)
@@ -338,13 +338,8 @@ void TfmComm::TryReopen()
     ReopenCountdown = ReopenTicks;
     // The device is missing most of the time this runs; that is no news,
     // and costs one look at the path.
-    const TPortIdentity now = FSerial->IdentityOf(ChosenPort);
-    if (!now.Found) {
-        SetPortLine(LostLine());
-        return;
-    }
     const TOpen opened = OpenPort(
-        ChosenPort, [this](const TPortIdentity &there) { return SameDevice(ChosenIdentity, there); }, true, &now);
+        ChosenPort, [this](const TPortIdentity &there) { return SameDevice(ChosenIdentity, there); }, true);
     if (opened == TOpen::Refused) {
         ReportNotAPort(ChosenPort, FLooked);
         return;
@@ -377,13 +372,8 @@ void TfmComm::ReportOtherDevice(const TPortIdentity &now)
     const bool leftBehind = !went.HasUsb && went.ViaSymlink && now.ViaSymlink && !now.HasUsb &&
                             now.LinkInode == went.LinkInode && now.LinkChangedNs == went.LinkChangedNs;
     // The sibling port of the same adapter looks like the device that went
-    // but for its interface, which the line then shows. Without a serial
-    // number, the same adapter is the one in the same socket.
-    const auto socket = [](const TPortIdentity &id) { return id.UsbPlace.section('/', -1).section(':', 0, 0); };
-    const bool sibling = went.HasUsb && now.HasUsb && now.VendorId == went.VendorId &&
-                         now.ProductId == went.ProductId && now.SerialNumber == went.SerialNumber &&
-                         (!went.SerialNumber.isEmpty() || socket(now) == socket(went));
-    SetPortLine(leftBehind ? LostLine() : "Other: " + now.Brief(sibling));
+    // but for its interface, which the line then shows.
+    SetPortLine(leftBehind ? LostLine() : "Other: " + now.Brief(SameAdapter(went, now)));
     // Looked at every second for as long as it stays; told once per device.
     if (now == FOtherReported)
         return;

@@ -137,12 +137,11 @@ private:
 
     void ConnectHandlers();
     void AttachPort(TSerialPort *port);
-    // Looks at what stands behind device (looked: a look already made),
-    // opens it when it is a serial port that accept takes, and keeps it only
-    // when the descriptor is the device looked at. On success ChosenIdentity
-    // is that device; FLooked is always what was found last.
-    TOpen OpenPort(const QString &device, const TAccept &accept = {}, bool quiet = false,
-                   const TPortIdentity *looked = nullptr);
+    // Looks at what stands behind device, opens it when it is a serial port
+    // that accept takes, and keeps it only when the descriptor is the device
+    // looked at. On success ChosenIdentity is that device; FLooked is always
+    // what was found last.
+    TOpen OpenPort(const QString &device, const TAccept &accept = {}, bool quiet = false);
     void StartWaiting(TOpen why);
     void SerialLost();
     void TryReopen();

@@ -30,6 +30,13 @@ QString PlaceName(const QString &place)
     return place.mid(place.lastIndexOf('/') + 1);
 }
 
+// The socket of that place without the interface ("1-1.2"), which only an
+// adapter of several ports has more than one of.
+QString SocketName(const QString &place)
+{
+    return PlaceName(place).section(':', 0, 0);
+}
+
 // The device number of the program's controlling terminal, 0 when it has
 // none: field 7 of the process's stat line, in the kernel's own encoding
 // (minor bits 0-7 and 20-31, major bits 8-19), which is the same on every
@@ -202,9 +209,7 @@ QString TPortIdentity::Brief(bool withPort) const
     if (!HasUsb)
         return QStringLiteral("no USB identity");
     const QString ids = Hex4(VendorId) + ':' + Hex4(ProductId);
-    // The socket without the interface, which only an adapter of several
-    // ports has more than one of.
-    QString text = SerialNumber.isEmpty() ? ids + QStringLiteral(" at ") + PlaceName(UsbPlace).section(':', 0, 0)
+    QString text = SerialNumber.isEmpty() ? ids + QStringLiteral(" at ") + SocketName(UsbPlace)
                                           : ids + ' ' + SerialNumber;
     if (withPort && Interface >= 0)
         text += QStringLiteral(" interface %1").arg(Interface);
@@ -322,6 +327,15 @@ bool MayReturnByItself(const TPortIdentity &opened)
     return opened.Found && (opened.HasUsb || opened.ViaSymlink);
 }
 
+bool SameAdapter(const TPortIdentity &a, const TPortIdentity &b)
+{
+    // Without a serial number, the same adapter is the one in the same
+    // socket.
+    return a.HasUsb && b.HasUsb && a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
+           a.SerialNumber == b.SerialNumber &&
+           (!a.SerialNumber.isEmpty() || SocketName(a.UsbPlace) == SocketName(b.UsbPlace));
+}
+
 bool SameDevice(const TPortIdentity &opened, const TPortIdentity &now)
 {
     if (!MayReturnByItself(opened) || !now.Found || now.Kind != TPortKind::SerialPort)
@@ -329,9 +343,7 @@ bool SameDevice(const TPortIdentity &opened, const TPortIdentity &now)
     if (opened.HasUsb) {
         // The ports of one adapter share the rest; the interface tells the
         // bus's from a sibling's.
-        if (!now.HasUsb || now.VendorId != opened.VendorId || now.ProductId != opened.ProductId ||
-            now.SerialNumber != opened.SerialNumber || now.Interface != opened.Interface ||
-            now.PortNumber != opened.PortNumber)
+        if (!SameAdapter(opened, now) || now.Interface != opened.Interface || now.PortNumber != opened.PortNumber)
             return false;
         // Without a serial number, two adapters of one make differ only by
         // where they are plugged in. By the place's name, which is unique

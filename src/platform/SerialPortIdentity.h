@@ -109,6 +109,10 @@ TPortKind PortKindOf(const QString &path, const QString &procRoot = QStringLiter
 // and whose device number PortKindIn lets through.
 TPortKind KindOfOpened(int fd, const QString &procRoot = QStringLiteral("/proc"));
 
+// Whether two USB identities are one adapter, whichever of its ports each
+// is: vendor, product and serial number alike, and without a serial number
+// plugged into the same socket.
+bool SameAdapter(const TPortIdentity &a, const TPortIdentity &b);
 // Whether now, found at the path where opened hung up, can be that same
 // device: a USB device with the same vendor, product, serial number and
 // interface (and, for one without a serial number, at the same place); a
