@@ -111,6 +111,8 @@ void TfmComm::FormCreate()
 
     QString usbPort;
     QString savedKey;
+    bool keyForThisPort = true;
+    bool utf8 = true;
     {
         TIniFile ini(SettingsPath());
         Legacy = ini.ReadBool("Comm", "Legacy", false);
@@ -122,7 +124,12 @@ void TfmComm::FormCreate()
         usbPort = ini.ReadString("Comm", "UsbPort", "", PATH_MAX);
         if (QFile::encodeName(usbPort).size() >= PATH_MAX)
             usbPort.clear();
+        // Bytes that are no UTF-8 read as Latin-1 characters, which name
+        // another file: such a name is refused, not opened under that one.
+        utf8 = usbPort.isEmpty() || ini.IsUtf8Value("Comm", "UsbPort");
         savedKey = ini.ReadString("Comm", SavedDeviceKey, "", 512);
+        if (ini.ValueExists("Comm", SavedDevicePortKey))
+            keyForThisPort = ini.ReadString("Comm", SavedDevicePortKey, "", PATH_MAX) == usbPort;
     }
     SetScheme(ui->btnLegacy, Legacy ? SchemeOrange : SchemeNormal);
 
@@ -130,25 +137,40 @@ void TfmComm::FormCreate()
     // reboot the saved name can be another adapter's (the radio's own
     // port). A file without the key, or a port chosen without USB
     // identity, opens whatever is there, as before the key was kept.
-    const TPortIdentity savedDevice = TPortIdentity::FromSaved(savedKey);
+    TPortIdentity savedDevice;
+    QString unreadable;
+    if (!usbPort.isEmpty() && !savedKey.isEmpty() && keyForThisPort) {
+        savedDevice = TPortIdentity::FromSaved(savedKey);
+        if (!savedDevice.HasUsb) {
+            unreadable = savedKey;
+            std::fprintf(stderr, "tolvenar: %s=%s cannot be read; %s is opened as a port without USB identity\n",
+                         SavedDeviceKey, qPrintable(PrintablePath(savedKey)), qPrintable(PrintablePath(usbPort)));
+        }
+    }
     TAccept theSavedDevice;
     if (savedDevice.HasUsb)
         theSavedDevice = [savedDevice](const TPortIdentity &now) { return SameDevice(savedDevice, now); };
 
     // A saved port that does not open stays saved for the next start.
-    if (!usbPort.isEmpty()) {
-        const TOpen opened = OpenPort(usbPort, theSavedDevice);
+    if (!usbPort.isEmpty() && !utf8) {
+        FLooked = {};
+        FLooked.Found = true;
+        FLooked.Kind = TPortKind::NameNotUtf8;
+        ReportNotAPort(PrintableBytes(usbPort), FLooked);
+    } else if (!usbPort.isEmpty()) {
+        const QString path = PortPath(usbPort);
+        const TOpen opened = OpenPort(path, theSavedDevice);
         if (opened == TOpen::Opened) {
-            SetPortLine("Using " + usbPort);
+            SetPortLine("Using " + path + (unreadable.isEmpty() ? QString() : QStringLiteral(" (saved UsbDevice unreadable)")));
             SetLinkState(lsConnecting);
             LinkTimeout = LinkTimeoutTicks;
-            ChosenPort = usbPort;
+            ChosenPort = path;
         } else if (opened == TOpen::Refused) {
-            ReportNotAPort(usbPort, FLooked);
+            ReportNotAPort(path, FLooked);
         } else if (savedDevice.HasUsb && (opened == TOpen::Other || opened == TOpen::Missing)) {
             // Known by its identity, it is waited for at its name as after
             // a loss; choosing the port again takes what is there.
-            ChosenPort = usbPort;
+            ChosenPort = path;
             ChosenIdentity = savedDevice;
             StartWaiting(opened);
         }
@@ -156,29 +178,52 @@ void TfmComm::FormCreate()
     Timer1.start();
 }
 
-TfmComm::TOpen TfmComm::OpenPort(const QString &device, const TAccept &accept, bool quiet)
+TfmComm::TOpen TfmComm::OpenPort(const QString &path, const TAccept &accept, bool quiet)
 {
     // Twice at most: a device that took the name between the look and the
     // open is looked at once more; a name that keeps changing waits for the
     // next try.
     for (int round = 0; round < 2; ++round) {
-        FLooked = FSerial->IdentityOf(device);
+        FLooked = FSerial->IdentityOf(path);
         const TPortIdentity &now = FLooked;
         if (!now.Found) {
             if (!quiet)
-                std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
+                std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(PrintablePath(path)),
                              std::strerror(ENOENT));
             return TOpen::Missing;
+        }
+        if (now.Kind == TPortKind::StaleLink && accept) {
+            // A link left behind since the device went is that, whatever
+            // it leads to now; one made again for an older pseudo-terminal
+            // is refused for its age.
+            TPortIdentity asPort = now;
+            asPort.Kind = TPortKind::SerialPort;
+            if (!accept(asPort))
+                return TOpen::Other;
         }
         if (now.Kind != TPortKind::SerialPort)
             return TOpen::Refused;
         if (accept && !accept(now))
             return TOpen::Other;
-        FSerial->Device = device;
+        // Nobody's terminal: the process table, once for what stands at the
+        // path now (a port waited for is not scanned again every second for
+        // the same thing).
+        if (!(FSessionRefused.Found && now == FSessionRefused)) {
+            FSessionRefused = {};
+            FSessionKind = FSerial->SessionKindOf(now.DeviceNumber);
+            if (FSessionKind != TPortKind::SerialPort)
+                FSessionRefused = now;
+        }
+        if (FSessionRefused.Found) {
+            FLooked.Kind = FSessionKind;
+            return TOpen::Refused;
+        }
+        FSerial->Device = path;
         FSerial->BaudRate = Legacy ? 9600 : 57600;
+        FSerial->CheckedDevice = now.DeviceNumber;
         if (!FSerial->Open()) {
             if (!quiet)
-                std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(device),
+                std::fprintf(stderr, "tolvenar: cannot open serial port %s: %s\n", qPrintable(PrintablePath(path)),
                              qPrintable(FSerial->ErrorString()));
             return TOpen::Failed;
         }
@@ -191,13 +236,15 @@ TfmComm::TOpen TfmComm::OpenPort(const QString &device, const TAccept &accept, b
         // if it had been there from the start.
         FSerial->Close();
         std::fprintf(stderr, "tolvenar: another device took %s while it was opened; closed before use\n",
-                     qPrintable(device));
+                     qPrintable(PrintablePath(path)));
     }
     return TOpen::Failed;
 }
 
 void TfmComm::StartWaiting(TOpen why)
 {
+    if (!PortLost)
+        FLineBeforeLoss = FPortLine;
     PortLost = true;
     ReopenCountdown = ReopenTicks;
     if (why == TOpen::Other)
@@ -208,7 +255,10 @@ void TfmComm::StartWaiting(TOpen why)
 
 void TfmComm::ComListBoxClick()
 {
-    // The operator's choice, whatever it is, ends the wait for a lost port.
+    // The operator's choice, whatever it is, ends the wait for a lost port;
+    // the line stops saying that it waits.
+    if (PortLost)
+        SetPortLine(FLineBeforeLoss);
     ForgetChosenPort();
     SetLinkState(lsDisconnected);
     FSerial->Close();
@@ -223,16 +273,17 @@ void TfmComm::ComListBoxClick()
     QString device;
     if (!port.isEmpty()) {
         // The operator's choice takes whatever device is at the name now.
-        const TOpen opened = OpenPort(port);
+        const QString path = PortPath(port);
+        const TOpen opened = OpenPort(path);
         if (opened == TOpen::Opened) {
-            SetPortLine("Using " + port);
+            SetPortLine("Using " + path);
             SetLinkState(lsConnecting);
             LinkTimeout = LinkTimeoutTicks;
-            ChosenPort = port;
+            ChosenPort = path;
             device = ChosenIdentity.SavedText();
         } else {
             if (opened == TOpen::Refused)
-                ReportNotAPort(port, FLooked);
+                ReportNotAPort(path, FLooked);
             port.clear();
         }
     }
@@ -243,6 +294,7 @@ void TfmComm::ComListBoxClick()
     StoreSettings([&](TIniFile &ini) {
         ini.WriteString("Comm", "UsbPort", port);
         ini.WriteString("Comm", SavedDeviceKey, device);
+        ini.WriteString("Comm", SavedDevicePortKey, device.isEmpty() ? QString() : port);
     });
 }
 
@@ -274,6 +326,7 @@ void TfmComm::ForgetChosenPort()
     ChosenPort.clear();
     ChosenIdentity = {};
     FOtherReported = {};
+    FSessionRefused = {};
     PortLost = false;
     ReopenCountdown = 0;
 }
@@ -290,8 +343,8 @@ void TfmComm::SerialLost()
         // program's pseudo-terminal, the radio's own USB port): the bus
         // frames must not go there. The operator knows which it is.
         std::fprintf(stderr, "tolvenar: %s names whichever device comes next; choose it again to reopen it\n",
-                     qPrintable(ChosenPort));
-        SetPortLine("Choose " + ChosenPort + " again");
+                     qPrintable(PrintablePath(ChosenPort)));
+        SetPortLine("Choose " + PrintablePath(ChosenPort) + " again");
         ForgetChosenPort();
         return;
     }
@@ -299,7 +352,7 @@ void TfmComm::SerialLost()
         const QString device = ChosenIdentity.HasUsb
                                    ? ChosenIdentity.Describe()
                                    : QStringLiteral("the device its link names once it is made again");
-        std::fprintf(stderr, "tolvenar: trying %s again every second, for %s\n", qPrintable(ChosenPort),
+        std::fprintf(stderr, "tolvenar: trying %s again every second, for %s\n", qPrintable(PrintablePath(ChosenPort)),
                      qPrintable(device));
     }
     FLooked = {};
@@ -308,7 +361,7 @@ void TfmComm::SerialLost()
 
 QString TfmComm::LostLine() const
 {
-    return "Lost: " + ChosenPort + ", waiting";
+    return "Lost: " + PrintablePath(ChosenPort) + ", waiting";
 }
 
 void TfmComm::SetPortLine(const QString &text)
@@ -354,7 +407,7 @@ void TfmComm::TryReopen()
         return;
     PortLost = false;
     FOtherReported = {};
-    std::fprintf(stderr, "tolvenar: serial port %s is back\n", qPrintable(ChosenPort));
+    std::fprintf(stderr, "tolvenar: serial port %s is back\n", qPrintable(PrintablePath(ChosenPort)));
     // On as after the operator's choice of the same port; the settings
     // already name it. The keep-alive goes out on this tick, as after start,
     // so the bus hears from the station at once.
@@ -380,20 +433,20 @@ void TfmComm::ReportOtherDevice(const TPortIdentity &now)
     FOtherReported = now;
     if (leftBehind)
         std::fprintf(stderr, "tolvenar: %s leads elsewhere but was not made again since its device went; left alone\n",
-                     qPrintable(ChosenPort));
+                     qPrintable(PrintablePath(ChosenPort)));
     else
         std::fprintf(stderr, "tolvenar: %s is now %s, not the device that went (%s); left alone\n",
-                     qPrintable(ChosenPort), qPrintable(now.Describe()), qPrintable(went.Describe()));
+                     qPrintable(PrintablePath(ChosenPort)), qPrintable(now.Describe()), qPrintable(went.Describe()));
 }
 
 void TfmComm::ReportNotAPort(const QString &device, const TPortIdentity &now)
 {
-    SetPortLine("Not a serial port: " + device);
+    SetPortLine(RefusedLine(now.Kind, PrintablePath(device)));
     // A port waited for is looked at every second; told once.
     if (PortLost && now == FOtherReported)
         return;
     FOtherReported = now;
-    std::fprintf(stderr, "tolvenar: %s is %s, not a serial port; not opened\n", qPrintable(device),
+    std::fprintf(stderr, "tolvenar: %s is %s, not a serial port; not opened\n", qPrintable(PrintablePath(device)),
                  qPrintable(DescribeKind(now.Kind)));
 }
 
@@ -506,7 +559,7 @@ bool TfmComm::WriteFrame(const QByteArray &frame)
         return true;
     if (FSerial->WriteData(frame))
         return true;
-    std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n", qPrintable(FSerial->Device),
+    std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n", qPrintable(PrintablePath(FSerial->Device)),
                  qPrintable(FSerial->ErrorString()));
     FSerial->Close();
     return false;

@@ -120,6 +120,11 @@ public:
     // The key beside UsbPort in [Comm] that keeps the USB identity of the
     // device the port led to when it was chosen (TPortIdentity::SavedText).
     static constexpr const char *SavedDeviceKey = "UsbDevice";
+    // The port that identity was saved with: it counts for that UsbPort
+    // only, so a port written there by hand opens under the usual rules.
+    // A file without this key (saved before it was kept) keeps its
+    // identity for whatever UsbPort says.
+    static constexpr const char *SavedDevicePortKey = "UsbDevicePort";
 
     QTimer Timer1;
 
@@ -137,11 +142,12 @@ private:
 
     void ConnectHandlers();
     void AttachPort(TSerialPort *port);
-    // Looks at what stands behind device, opens it when it is a serial port
-    // that accept takes, and keeps it only when the descriptor is the device
-    // looked at. On success ChosenIdentity is that device; FLooked is always
-    // what was found last.
-    TOpen OpenPort(const QString &device, const TAccept &accept = {}, bool quiet = false);
+    // Looks at what stands behind path (a name already made a path, as the
+    // serial layer makes it: PortPath), opens it when it is a serial port
+    // that accept takes and nobody's terminal, and keeps it only when the
+    // descriptor is the device looked at. On success ChosenIdentity is that
+    // device; FLooked is always what was found last.
+    TOpen OpenPort(const QString &path, const TAccept &accept = {}, bool quiet = false);
     void StartWaiting(TOpen why);
     void SerialLost();
     void TryReopen();
@@ -170,6 +176,14 @@ private:
     TPortIdentity FOtherReported;
     // What the last look at a path found.
     TPortIdentity FLooked;
+    // What the process table last showed to be a session's terminal, with
+    // the kind it was refused as. A port waited for is looked at every
+    // second; the table is read again only for something new at its path.
+    TPortIdentity FSessionRefused;
+    TPortKind FSessionKind = TPortKind::SerialPort;
+    // The port line before the port was lost, shown again once nothing
+    // waits any more.
+    QString FLineBeforeLoss;
     // The text the port line was last given (before fitting it).
     QString FPortLine;
 };

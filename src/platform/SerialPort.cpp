@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -150,22 +151,34 @@ public:
         ++FOpenCount;
         FClosePending = false;
         FError.clear();
-        // A device that is not there is known from one look at its path;
-        // QSerialPort would first make and remove a lock file for it. The
-        // link tries a lost device again every second, all evening.
-        struct stat st {
-        };
-        if (::stat(QFile::encodeName(Device).constData(), &st) != 0 && errno == ENOENT) {
-            FError = QString::fromLocal8Bit(std::strerror(ENOENT));
+        // QSerialPort makes its lock file of a name made of the path; one
+        // too long for the system would fail as a "permission error".
+        const QString path = PortPath(Device);
+        if (NameKind(path) != TPortKind::SerialPort) {
+            FError = QStringLiteral("not opened: ") + DescribeKind(TPortKind::LockNameTooLong) +
+                     QStringLiteral(" (a name of more than %1 bytes)").arg(NAME_MAX);
             return false;
         }
-        // Before QSerialPort opens anything or makes its lock file: a file,
-        // /dev/null, the operator's own terminal or a fresh pty master would
-        // take the bus's frames without a word.
-        const TPortKind kind = PortKindOf(Device);
-        if (kind != TPortKind::SerialPort) {
-            FError = QStringLiteral("not a serial port: ") + DescribeKind(kind);
-            return false;
+        // The caller looked at the path just now; anyone else gets the same
+        // look here. A device that is not there is known from it, before
+        // QSerialPort makes and removes a lock file for it (the link tries
+        // a lost device again every second, all evening), and so is a file,
+        // /dev/null, a terminal or a pty master, which would take the bus's
+        // frames without a word.
+        std::optional<std::uint64_t> mustBe;
+        if (!CheckedDevice) {
+            const TPortNode node = LookAtPort(path, ProcRoot);
+            if (!node.Found) {
+                FError = QString::fromLocal8Bit(std::strerror(ENOENT));
+                return false;
+            }
+            const TPortKind kind =
+                node.Kind == TPortKind::SerialPort ? SessionKindIn(node.DeviceNumber, ProcRoot) : node.Kind;
+            if (kind != TPortKind::SerialPort) {
+                FError = QStringLiteral("not a serial port: ") + DescribeKind(kind);
+                return false;
+            }
+            mustBe = node.DeviceNumber;
         }
         FPort.setPortName(Device);
         FPort.setBaudRate(BaudRate);
@@ -181,12 +194,17 @@ public:
                 FError = QStringLiteral("not a serial port: ") + DescribeKind(opened);
                 return false;
             }
+            if (mustBe && OpenedDeviceNumber() != mustBe) {
+                FPort.close();
+                FError = QStringLiteral("another device took the path while it was opened");
+                return false;
+            }
             WatchForHangUp();
             return true;
         }
         FError = FPort.errorString();
         if (FPort.error() == QSerialPort::PermissionError) {
-            const QString hint = PermissionHint(Device);
+            const QString hint = PermissionHint(PortPath(Device));
             if (!hint.isEmpty())
                 FError += "; " + hint;
         }
@@ -299,7 +317,7 @@ private:
             Lost(FPort.errorString());
             return;
         }
-        std::fprintf(stderr, "tolvenar: serial port %s: %s; reading on\n", qPrintable(Device),
+        std::fprintf(stderr, "tolvenar: serial port %s: %s; reading on\n", qPrintable(PrintablePath(Device)),
                      qPrintable(FPort.errorString()));
         // After QSerialPort has left the code that reported it.
         QMetaObject::invokeMethod(
@@ -322,7 +340,8 @@ private:
             return;
         // The device went away (unplugged, or the far end of a pty closed).
         // Close the port after QSerialPort has left the code that noticed.
-        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(Device), qPrintable(why));
+        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(PrintablePath(Device)),
+                     qPrintable(why));
         FClosePending = true;
         QMetaObject::invokeMethod(
             this,

@@ -21,11 +21,16 @@ public:
     QString Device;
     int BaudRate = 57600;
 
+    // The device number the one look at Device before this open found
+    // (IdentityOf, SessionKindOf), set by whoever looked; that caller then
+    // compares OpenedDeviceNumber with it. Unset, Open looks by itself.
+    std::optional<std::uint64_t> CheckedDevice;
+
     // Opens Device at BaudRate, 8 data bits, no parity, 1 stop bit, no flow
     // control. On failure the port stays closed and ErrorString() says why.
-    // Only a serial port is opened (PortKindOf, before the open, and
-    // KindOfOpened on the descriptor before it is kept): anything else fails
-    // without being opened, or is closed again before a byte is written.
+    // Only a serial port is opened (the look before, and KindOfOpened on the
+    // descriptor before it is kept): anything else fails without being
+    // opened, or is closed again before a byte is written.
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool Active() const = 0;
@@ -48,8 +53,19 @@ public:
     std::function<TPortIdentity(const QString &path)> IdentitySource;
     TPortIdentity IdentityOf(const QString &path) const
     {
-        return IdentitySource ? IdentitySource(path) : PortIdentityOf(path);
+        return IdentitySource ? IdentitySource(path) : PortIdentityIn(path, QStringLiteral("/sys"), ProcRoot);
     }
+    // Whether a device is any running session's terminal (SessionKindIn).
+    // Empty (the normal case): the machine's process table under ProcRoot.
+    // Tests count the scans or make up a session here.
+    std::function<TPortKind(std::uint64_t device)> SessionSource;
+    TPortKind SessionKindOf(std::uint64_t device) const
+    {
+        return SessionSource ? SessionSource(device) : SessionKindIn(device, ProcRoot);
+    }
+    // Where the kernel's tables are read (drivers, consoles, processes);
+    // tests put made-up ones in a folder of their own.
+    QString ProcRoot = QStringLiteral("/proc");
 
 signals:
     // Raised in the GUI thread whenever bytes wait, each time from an event

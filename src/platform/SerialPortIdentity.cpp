@@ -37,155 +37,7 @@ QString SocketName(const QString &place)
     return PlaceName(place).section(':', 0, 0);
 }
 
-// The device number of the program's controlling terminal, 0 when it has
-// none: field 7 of the process's stat line, in the kernel's own encoding
-// (minor bits 0-7 and 20-31, major bits 8-19), which is the same on every
-// architecture.
-std::uint64_t ControllingTerminal(const QString &procRoot)
-{
-    QFile stat(procRoot + QStringLiteral("/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.read(4096);
-    // The command name, in parentheses, may hold spaces and parentheses.
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
-    // state, ppid, pgrp, session, tty_nr
-    if (fields.size() < 5)
-        return 0;
-    bool ok = false;
-    const std::uint32_t tty = fields[4].toUInt(&ok);
-    if (!ok || tty == 0)
-        return 0;
-    const unsigned ttyMajor = (tty >> 8) & 0xfff;
-    const unsigned ttyMinor = (tty & 0xff) | ((tty >> 12) & 0xfff00);
-    return makedev(ttyMajor, ttyMinor);
-}
-
-// The terminal the program was started on, by its own name (/dev/pts/3):
-// its controlling terminal, and a terminal its standard input, output or
-// error is on (where the process's stat line does not tell, as under an
-// emulator).
-bool IsOwnTerminal(std::uint64_t deviceNumber, const QString &procRoot)
-{
-    if (deviceNumber == ControllingTerminal(procRoot))
-        return true;
-    for (int fd = 0; fd <= 2; ++fd) {
-        struct stat st {
-        };
-        if (::isatty(fd) && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == deviceNumber)
-            return true;
-    }
-    return false;
-}
-
-// A terminal driver's type, as the kernel writes it in tty/drivers.
-TPortKind KindOfDriver(const QByteArray &type)
-{
-    if (type == "system:/dev/tty")
-        return TPortKind::ControllingTerminal;
-    // /dev/console, /dev/tty0 ("system:vtmaster"), hypervisor consoles.
-    if (type.startsWith("system") || type == "console")
-        return TPortKind::SystemConsole;
-    if (type == "pty:master")
-        return TPortKind::PtyMaster;
-    return TPortKind::SerialPort;
-}
-
 } // namespace
-
-QString DescribeKind(TPortKind kind)
-{
-    switch (kind) {
-    case TPortKind::SerialPort:
-        return QStringLiteral("a serial port");
-    case TPortKind::NotCharDevice:
-        return QStringLiteral("no device (a file, FIFO or folder)");
-    case TPortKind::NotTerminal:
-        return QStringLiteral("a device that is no terminal");
-    case TPortKind::ControllingTerminal:
-        return QStringLiteral("the program's own terminal");
-    case TPortKind::SystemConsole:
-        return QStringLiteral("the system console");
-    case TPortKind::PtyMaster:
-        return QStringLiteral("a pseudo-terminal master");
-    }
-    return {};
-}
-
-TPortKind PortKindIn(std::uint64_t deviceNumber, const QString &procRoot)
-{
-    const unsigned number = major(deviceNumber), sub = minor(deviceNumber);
-    // The numbers the kernel gives these for good (major 5: /dev/tty,
-    // /dev/console, /dev/ptmx; major 4 below 64: /dev/tty0 and the virtual
-    // consoles, above: ttyS*).
-    if (number == 5 && sub == 0)
-        return TPortKind::ControllingTerminal;
-    if (number == 5 && sub == 1)
-        return TPortKind::SystemConsole;
-    if (number == 5 && sub == 2)
-        return TPortKind::PtyMaster;
-    if (number == 4 && sub < 64)
-        return TPortKind::SystemConsole;
-    if (IsOwnTerminal(deviceNumber, procRoot))
-        return TPortKind::ControllingTerminal;
-
-    // One line per driver: name, node prefix, major, minors ("64-111" or
-    // "64"), type. The name is padded, so the line is read from its end.
-    QFile drivers(procRoot + QStringLiteral("/tty/drivers"));
-    if (!drivers.open(QIODevice::ReadOnly))
-        return TPortKind::SerialPort; // the open descriptor is checked instead
-    const QList<QByteArray> lines = drivers.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 5)
-            continue;
-        bool ok = false;
-        if (f[f.size() - 3].toUInt(&ok) != number || !ok)
-            continue;
-        const QList<QByteArray> range = f[f.size() - 2].split('-');
-        bool firstOk = false, lastOk = true;
-        const unsigned first = range[0].toUInt(&firstOk);
-        const unsigned last = range.size() > 1 ? range[1].toUInt(&lastOk) : first;
-        if (firstOk && lastOk && sub >= first && sub <= last)
-            return KindOfDriver(f.last());
-    }
-    return TPortKind::NotTerminal;
-}
-
-TPortKind PortKindOf(const QString &path, const QString &procRoot)
-{
-    struct stat st {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
-        return TPortKind::NotCharDevice;
-    return PortKindIn(st.st_rdev, procRoot);
-}
-
-TPortKind KindOfOpened(int fd, const QString &procRoot)
-{
-    if (!::isatty(fd))
-        return TPortKind::NotTerminal;
-    // Only a master has a pty number to give; the request is the same
-    // constant on every architecture's headers.
-    unsigned int ptyNumber = 0;
-    if (::ioctl(fd, TIOCGPTN, &ptyNumber) == 0)
-        return TPortKind::PtyMaster;
-    // The terminal of the program's own session, whatever its name.
-    pid_t session = -1;
-    if (::ioctl(fd, TIOCGSID, &session) == 0 && session > 0 && session == ::getsid(0))
-        return TPortKind::ControllingTerminal;
-    struct stat st {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
-        return TPortKind::NotCharDevice;
-    // A terminal it is; the table decides only whether it is one of the
-    // system's own.
-    const TPortKind kind = PortKindIn(st.st_rdev, procRoot);
-    return kind == TPortKind::NotTerminal ? TPortKind::SerialPort : kind;
-}
 
 QString TPortIdentity::Describe() const
 {
@@ -196,7 +48,9 @@ QString TPortIdentity::Describe() const
     QString text = QStringLiteral("USB device %1:%2").arg(Hex4(VendorId), Hex4(ProductId));
     text += SerialNumber.isEmpty() ? QStringLiteral(" without a serial number")
                                    : QStringLiteral(" serial %1").arg(SerialNumber);
-    text += QStringLiteral(" at %1").arg(PlaceName(UsbPlace));
+    // A saved identity of an adapter with a serial number keeps no place.
+    if (!UsbPlace.isEmpty())
+        text += QStringLiteral(" at %1").arg(PlaceName(UsbPlace));
     return PortNumber > 0 ? text + QStringLiteral(" port %1").arg(PortNumber) : text;
 }
 
@@ -236,7 +90,7 @@ QString TPortIdentity::SavedText() const
 TPortIdentity TPortIdentity::FromSaved(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral(
-        "^([0-9a-f]{4}):([0-9a-f]{4}) (?:serial (.+)|at (\\S+)) interface (-1|\\d{1,3})(?: port (\\d{1,3}))?$"));
+        "^([0-9a-fA-F]{4}):([0-9a-fA-F]{4}) (?:serial (.+)|at (\\S+)) interface (-1|\\d{1,3})(?: port (\\d{1,3}))?$"));
     TPortIdentity id;
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
@@ -254,32 +108,21 @@ TPortIdentity TPortIdentity::FromSaved(const QString &text)
 TPortIdentity PortIdentityIn(const QString &path, const QString &sysRoot, const QString &procRoot)
 {
     TPortIdentity id;
-    const QByteArray p = QFile::encodeName(path);
-    struct stat st {
-    };
-    if (::lstat(p.constData(), &st) != 0)
+    const TPortNode look = LookAtPort(path, procRoot);
+    id.ViaSymlink = look.ViaSymlink;
+    id.LinkInode = look.LinkInode;
+    id.LinkChangedNs = look.LinkChangedNs;
+    id.Found = look.Found;
+    id.Kind = look.Found ? look.Kind : TPortKind::SerialPort;
+    id.DeviceNumber = look.DeviceNumber;
+    if (!look.Found || id.Kind != TPortKind::SerialPort)
         return id;
-    id.ViaSymlink = S_ISLNK(st.st_mode);
-    if (id.ViaSymlink) {
-        id.LinkInode = st.st_ino;
-        id.LinkChangedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    }
-    if (::stat(p.constData(), &st) != 0)
-        return id;
-    id.Found = true;
-    if (!S_ISCHR(st.st_mode)) {
-        id.Kind = TPortKind::NotCharDevice;
-        return id;
-    }
-    id.DeviceNumber = st.st_rdev;
-    id.Kind = PortKindIn(st.st_rdev, procRoot);
-    if (id.Kind != TPortKind::SerialPort)
-        return id;
+    const std::uint64_t rdev = look.DeviceNumber;
 
     // By the device number, not the name: a node that udev named otherwise,
     // and a link to it, lead to the same sysfs device. A pseudo-terminal
     // has none there.
-    const QString node = QStringLiteral("%1/dev/char/%2:%3").arg(sysRoot).arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    const QString node = QStringLiteral("%1/dev/char/%2:%3").arg(sysRoot).arg(major(rdev)).arg(minor(rdev));
     QString dir = QFileInfo(node + QStringLiteral("/device")).canonicalFilePath();
     const QString top = QFileInfo(sysRoot + QStringLiteral("/devices")).canonicalFilePath();
     if (dir.isEmpty() || top.isEmpty())

@@ -1,22 +1,7 @@
 #pragma once
+#include "platform/PortCheck.h"
 #include <QString>
 #include <cstdint>
-
-// What a device path leads to, as far as the bus may go there. Only a
-// terminal device that is not one of the system's own is a serial port; the
-// others are told apart so the operator can be told why.
-enum class TPortKind {
-    SerialPort,          // a terminal device of a serial or pty-slave driver
-    NotCharDevice,       // a regular file, a FIFO, a folder, a socket...
-    NotTerminal,         // a character device of no terminal driver (/dev/null)
-    ControllingTerminal, // /dev/tty, or the terminal the program was started on
-    SystemConsole,       // /dev/console, /dev/tty0 and the virtual consoles
-    PtyMaster,           // /dev/ptmx, /dev/pts/ptmx, a pty master of any kind
-};
-
-// For messages: "a regular file, FIFO or folder", "the controlling
-// terminal", ...
-QString DescribeKind(TPortKind kind);
 
 // What tells one serial device from another, looked up without opening it.
 // A kernel name (/dev/ttyUSB0, /dev/pts/3) goes to whichever device comes
@@ -73,16 +58,18 @@ struct TPortIdentity {
     // again at the next start: "0403:6001 serial A50285BI interface 0",
     // "1a86:7523 at 1-1.2:1.0 interface 0". Empty without USB identity.
     QString SavedText() const;
-    // The identity a saved text stands for (HasUsb false when the text is
-    // empty or not one SavedText makes).
+    // The identity a saved text stands for, its hexadecimal digits in
+    // either case (HasUsb false when the text is empty or not one SavedText
+    // makes).
     static TPortIdentity FromSaved(const QString &text);
 };
 
 // What stands behind path now, read from sysRoot (normally "/sys"): the
 // path is followed to its device node, the node's device number to its
-// sysfs device, and that up to the USB device. The kind of node comes from
-// procRoot (normally "/proc", see PortKindIn). A handful of small files, no
-// listing of all ports, nothing opened.
+// sysfs device, and that up to the USB device. The node and its kind come
+// from the one look at the path (LookAtPort, with procRoot, normally
+// "/proc"). A handful of small files, no listing of all ports, nothing
+// opened.
 TPortIdentity PortIdentityIn(const QString &path, const QString &sysRoot,
                              const QString &procRoot = QStringLiteral("/proc"));
 // The same on the machine's own /sys.
@@ -93,21 +80,6 @@ TPortIdentity PortIdentityOf(const QString &path);
 // the path can come back there, that is a USB device or a symlink. A kernel
 // name without USB identity is the next device's as soon as it comes.
 bool MayReturnByItself(const TPortIdentity &opened);
-
-// What a character device of this number is, without opening it: the
-// terminal drivers' number ranges and types in procRoot/tty/drivers, the
-// controlling terminal from procRoot/self/stat. /dev/tty, /dev/console,
-// /dev/ptmx and the virtual consoles are known by their fixed numbers even
-// where the table cannot be read; a number no terminal driver serves is
-// NotTerminal, and where the table cannot be read any other number passes
-// here and is checked on the open descriptor (KindOfOpened).
-TPortKind PortKindIn(std::uint64_t deviceNumber, const QString &procRoot);
-// The same for what a path leads to now (lstat and stat, then the above).
-TPortKind PortKindOf(const QString &path, const QString &procRoot = QStringLiteral("/proc"));
-// The check on an open descriptor, before anything is written to it: a
-// terminal (isatty) that is not a pty master (TIOCGPTN answers only on one)
-// and whose device number PortKindIn lets through.
-TPortKind KindOfOpened(int fd, const QString &procRoot = QStringLiteral("/proc"));
 
 // Whether two USB identities are one adapter, whichever of its ports each
 // is: vendor, product and serial number alike, and without a serial number

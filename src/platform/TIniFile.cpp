@@ -1016,6 +1016,12 @@ bool TIniFile::SectionExists(const QString &section) const
     return FData->FindSection(section.toCaseFolded()) >= 0;
 }
 
+bool TIniFile::IsUtf8Value(const QString &section, const QString &key) const
+{
+    QByteArrayView line;
+    return RawLine(section, key, line) && IsUtf8(line);
+}
+
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
     QString v;

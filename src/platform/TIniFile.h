@@ -71,6 +71,9 @@ public:
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
+    // Whether the key's line is UTF-8 text (false when it is missing). A
+    // line that is not reads as Latin-1, each byte one character.
+    bool IsUtf8Value(const QString &section, const QString &key) const;
 
     // Writes pending changes now; true when the file is up to date. On a
     // failure the changes stay pending and ErrorString tells why.

@@ -1443,7 +1443,7 @@ void TestComm::savedDeviceAtStart_data()
     QTest::newRow("no key, a port without USB identity") << QString() << WithoutUsb(false) << true << using1 << false;
     QTest::newRow("an empty key") << QString("UsbDevice=\n") << radio << true << using1 << false;
     QTest::newRow("a key that is no saved device")
-        << QString("UsbDevice=FTDI cable\n") << radio << true << using1 << false;
+        << QString("UsbDevice=FTDI cable\n") << radio << true << using1 + " (saved UsbDevice unreadable)" << false;
     QTest::newRow("the saved device") << key << adapter << true << using1 << false;
     QTest::newRow("the saved device, plugged in elsewhere") << key << moved << true << using1 << false;
     QTest::newRow("saved without a serial number, same place") << "UsbDevice=" + plain.SavedText() + "\n"
