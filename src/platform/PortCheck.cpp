@@ -329,12 +329,12 @@ TPortKind KindOfOpened(int fd)
     unsigned int ptyNumber = 0;
     if (::ioctl(fd, TIOCGPTN, &ptyNumber) == 0)
         return TPortKind::PtyMaster;
-    // Only a terminal that is some session's controlling terminal has a
-    // session to give: the program's own, whatever its name, or another's
-    // that the look before the open could not see.
+    // The terminal of the program's own session, whatever its name (the
+    // kernel gives the session only to a process of that session; another
+    // session's terminal is the process table's to tell, before the open).
     pid_t session = -1;
-    if (::ioctl(fd, TIOCGSID, &session) == 0 && session > 0)
-        return session == ::getsid(0) ? TPortKind::ControllingTerminal : TPortKind::SessionTerminal;
+    if (::ioctl(fd, TIOCGSID, &session) == 0 && session > 0 && session == ::getsid(0))
+        return TPortKind::ControllingTerminal;
     struct stat st {
     };
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))

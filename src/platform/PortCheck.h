@@ -83,9 +83,9 @@ TPortKind SessionKindIn(std::uint64_t deviceNumber, const QString &procRoot = QS
 
 // The check on an open descriptor, before anything is written to it,
 // without reading /proc again: a terminal (isatty), not a pty master
-// (TIOCGPTN answers only on one), nobody's controlling terminal (TIOCGSID
-// answers only on one; the program's own is ControllingTerminal), and none
-// of the fixed system numbers. That it is the device looked at is the
+// (TIOCGPTN answers only on one), not the program's own session's terminal
+// (TIOCGSID, which answers a process of that session only), and none of
+// the fixed system numbers. That it is the device looked at is the
 // caller's comparison of the descriptor's device number with the look's.
 TPortKind KindOfOpened(int fd);
 

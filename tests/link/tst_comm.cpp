@@ -306,6 +306,20 @@ private slots:
     void portKindOfWhatIsThere();
     void portListFollowsTheWatchedFolder();
     void portListFallsBackWhereNothingCanBeWatched();
+
+    // one look at the one path, and what the port line says
+    void savedNameIsLookedAtAsOnePath_data();
+    void savedNameIsLookedAtAsOnePath();
+    void savedNameOfOtherBytes_data();
+    void savedNameOfOtherBytes();
+    void savedDeviceBelongsToItsPort_data();
+    void savedDeviceBelongsToItsPort();
+    void choiceSavesThePortWithItsDevice();
+    void sessionsAreScannedOncePerLook();
+    void portLineWhenNothingWaits_data();
+    void portLineWhenNothingWaits();
+    void describeNamesOnlyWhatIsKnown_data();
+    void describeNamesOnlyWhatIsKnown();
 };
 
 void TestComm::initTestCase()
@@ -2216,6 +2230,314 @@ void TestComm::portListFallsBackWhereNothingCanBeWatched()
     const int scans = watch->Scans();
     link.Tick(TSerialPortWatch::FallbackLooks);
     QCOMPARE(watch->Scans(), scans + 1);
+}
+
+// ---------------------------------------------------------------------------
+// one look at the one path
+
+namespace {
+
+QString Elided(QLabel *label, const QString &text)
+{
+    return text.startsWith("Using ") ? text : label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width());
+}
+
+void WriteIniBytes(const QByteArray &content)
+{
+    QFile f(TestSupport::IniPath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+} // namespace
+
+// The name as the serial layer makes it a path, looked at once and opened
+// by that path; the file keeps what the operator wrote.
+void TestComm::savedNameIsLookedAtAsOnePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a bare kernel name") << "ttyUSB1" << "/dev/ttyUSB1";
+    QTest::newRow("a bare name with a folder") << "serial/by-id/usb-FTDI_A50285BI" << "/dev/serial/by-id/usb-FTDI_A50285BI";
+    QTest::newRow("a full path") << "/dev/ttyUSB1" << "/dev/ttyUSB1";
+    QTest::newRow("here, as written") << "./ttyLink" << "./ttyLink";
+}
+
+void TestComm::savedNameIsLookedAtAsOnePath()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    const QString ini = "[Comm]\nUsbPort=" + name + "\n";
+    QStringList looked;
+    QList<std::uint64_t> scanned;
+    Link link(ini, true, nullptr, [&](Link &l) {
+        l.Behind.DeviceNumber = makedev(188, 1);
+        l.Port->IdentitySource = [&looked, &l](const QString &at) {
+            looked.append(at);
+            return l.Behind;
+        };
+        l.Port->SessionSource = [&scanned](std::uint64_t device) {
+            scanned.append(device);
+            return TPortKind::SerialPort;
+        };
+    });
+    QCOMPARE(looked, QStringList{path});
+    QCOMPARE(scanned, QList<std::uint64_t>{makedev(188, 1)});
+    QCOMPARE(link.Port->Opens, 1);
+    QCOMPARE(link.Port->OpenedDevice, path);
+    QCOMPARE(link.Port->CheckedDevice, std::optional<std::uint64_t>(makedev(188, 1)));
+    QCOMPARE(link.Comm->ui->lblPort->text(), "Using " + path);
+    QCOMPARE(TestSupport::ReadIni(), ini);
+}
+
+// Bytes that are no UTF-8 name no path the serial layer can be given; the
+// characters of any name reach standard error escaped.
+void TestComm::savedNameOfOtherBytes_data()
+{
+    QTest::addColumn<QByteArray>("port");
+    QTest::addColumn<bool>("looked");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a byte that is no UTF-8")
+        << QByteArray("/dev/t\xffy") << false << "Not UTF-8: /dev/t\\xffy"
+        << "tolvenar: /dev/t\\xffy is a name that is not UTF-8 text, not a serial port; not opened\n";
+    QTest::newRow("Latin-1 letters")
+        << QByteArray("/dev/serial/by-id/usb-\xc4rger") << false << "Not UTF-8: /dev/serial/by-id/usb-\\xc4rger"
+        << "tolvenar: /dev/serial/by-id/usb-\\xc4rger is a name that is not UTF-8 text, not a serial port; not opened\n";
+    QTest::newRow("control characters")
+        << QByteArray("/dev/tty\x1b[2J\aUSB") << true << "Not a serial port: /dev/tty\\x1b[2J\\x07USB"
+        << "tolvenar: /dev/tty\\x1b[2J\\x07USB is no device (a file, FIFO or folder), not a serial port; not opened\n";
+}
+
+void TestComm::savedNameOfOtherBytes()
+{
+    QFETCH(QByteArray, port);
+    QFETCH(bool, looked);
+    QFETCH(QString, line);
+    QFETCH(QString, told);
+    const QByteArray ini = "[Comm]\nUsbPort=" + port + "\n";
+    WriteIniBytes(ini);
+    StderrCapture err;
+    int looks = 0;
+    TfmComm *comm = new TfmComm;
+    auto *testPort = new TestPort;
+    testPort->IdentitySource = [&looks](const QString &) {
+        ++looks;
+        return NotAPort(TPortKind::NotCharDevice);
+    };
+    comm->SetSerialPort(testPort);
+    comm->PacketSink = [](const TNetPacket &) {};
+    comm->PortLister = []() { return QStringList(); };
+    comm->FormCreate();
+    comm->Timer1.stop();
+    const auto done = qScopeGuard([comm] { delete comm; });
+    QCOMPARE(looks, looked ? 1 : 0);
+    QCOMPARE(testPort->Opens, 0);
+    QCOMPARE(comm->ui->lblPort->text(), Elided(comm->ui->lblPort, line));
+    QCOMPARE(err.Text(), told);
+    for (int i = 0; i < 40; ++i)
+        comm->Timer1Timer();
+    QCOMPARE(testPort->Opens, 0);
+    QFile file(TestSupport::IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ini);
+}
+
+// The saved device is the one of the port it was saved with; written in
+// either case; a value that cannot be read is said, and the port opens as
+// one without identity.
+void TestComm::savedDeviceBelongsToItsPort_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<TPortIdentity>("now");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("told"); // said once on standard error; empty: nothing said
+
+    const QString edited = "/dev/serial/by-id/usb-radio";
+    const QString key = "UsbDevice=" + BusAdapter().SavedText() + "\n";
+    const TPortIdentity radio = UsbDevice(0x0403, 0x6001, "FT9XK2QL", OtherPlace);
+    TPortIdentity capitals = UsbDevice(0x0403, 0x600a, "A50285BI", AdapterPlace);
+    const QString capitalsKey = "UsbDevice=0403:600A serial A50285BI interface 0\n";
+    QTest::newRow("saved with another port: the edited one opens")
+        << key + "UsbDevicePort=/dev/ttyUSB1\n" << radio << "Using " + edited << QString();
+    QTest::newRow("saved with this port: its device only")
+        << key + "UsbDevicePort=" + edited + "\n" << radio << "Other: 0403:6001 FT9XK2QL"
+        << edited + " is now " + radio.Describe();
+    QTest::newRow("saved before the port was kept: as before")
+        << key << radio << "Other: 0403:6001 FT9XK2QL" << edited + " is now " + radio.Describe();
+    QTest::newRow("capitals, the device saved") << capitalsKey << capitals << "Using " + edited << QString();
+    QTest::newRow("capitals, another device")
+        << capitalsKey << radio << "Other: 0403:6001 FT9XK2QL" << edited + " is now " + radio.Describe();
+    QTest::newRow("an identity cut short")
+        << QString("UsbDevice=0403:6001 serial\n") << radio << "Using " + edited + " (saved UsbDevice unreadable)"
+        << "UsbDevice=0403:6001 serial cannot be read; " + edited + " is opened as a port without USB identity";
+    QTest::newRow("a digit that is no hexadecimal one")
+        << QString("UsbDevice=0403:60G1 serial A50285BI interface 0\n") << radio
+        << "Using " + edited + " (saved UsbDevice unreadable)" << "UsbDevice=0403:60G1 serial A50285BI interface 0 cannot be read";
+}
+
+void TestComm::savedDeviceBelongsToItsPort()
+{
+    QFETCH(QString, keys);
+    QFETCH(TPortIdentity, now);
+    QFETCH(QString, line);
+    QFETCH(QString, told);
+    StderrCapture err;
+    const QString ini = "[Comm]\nUsbPort=/dev/serial/by-id/usb-radio\n" + keys;
+    Link link(ini, true, nullptr, [&](Link &l) { l.Behind = now; });
+    const bool opened = line.startsWith("Using");
+    QCOMPARE(link.Port->Opens, opened ? 1 : 0);
+    QCOMPARE(link.Comm->ui->lblPort->text(), Elided(link.Comm->ui->lblPort, line));
+    link.Tick(60);
+    if (told.isEmpty())
+        QVERIFY2(!err.Text().contains("tolvenar:"), qPrintable(err.Text()));
+    else
+        QCOMPARE(err.Text().count(told), 1);
+    QCOMPARE(TestSupport::ReadIni(), ini);
+}
+
+// The port chosen is saved with the device, so that a hand edit of the port
+// later is known as one.
+void TestComm::choiceSavesThePortWithItsDevice()
+{
+    Link link("[Comm]\n");
+    link.Tick();
+    link.Choose(2);
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB1"));
+    QCOMPARE(link.Saved("UsbDevice"), BusAdapter().SavedText());
+    QCOMPARE(link.Saved("UsbDevicePort"), QString("/dev/ttyUSB1"));
+    // Without identity there is nothing to belong to.
+    link.Behind = WithoutUsb(false);
+    link.Choose(1);
+    QCOMPARE(link.Saved("UsbPort"), QString("/dev/ttyUSB0"));
+    QCOMPARE(link.Saved("UsbDevice"), QString());
+    QCOMPARE(link.Saved("UsbDevicePort"), QString());
+}
+
+// The process table is read once per open, and while a port is waited for
+// only for something new at its path, never on a tick that finds what the
+// last one found.
+void TestComm::sessionsAreScannedOncePerLook()
+{
+    StderrCapture err;
+    int scans = 0;
+    TPortKind session = TPortKind::SerialPort;
+    Link link("[Comm]\nUsbPort=/dev/ttyBridge\n", true, nullptr, [&](Link &l) {
+        l.Behind = WithoutUsb(true, 1);
+        l.Behind.DeviceNumber = makedev(136, 4);
+        l.Port->SessionSource = [&](std::uint64_t device) {
+            ++scans;
+            return device == makedev(136, 4) ? session : TPortKind::SerialPort;
+        };
+    });
+    QCOMPARE(scans, 1);
+    QVERIFY(link.Port->Active());
+    link.Tick(100);
+    QCOMPARE(scans, 1);
+
+    // Away: a path with nothing behind it is no session's.
+    LoseDevice(link.Port);
+    link.Behind = TPortIdentity();
+    link.Tick(100);
+    QCOMPARE(scans, 1);
+
+    // Made again, to a shell's terminal: one scan, refused, told once.
+    link.Behind = WithoutUsb(true, 2);
+    link.Behind.DeviceNumber = makedev(136, 4);
+    session = TPortKind::SessionTerminal;
+    const int opens = link.Port->Opens;
+    link.Tick(20);
+    QCOMPARE(scans, 2);
+    QCOMPARE(link.Port->Opens, opens);
+    QCOMPARE(link.Comm->ui->lblPort->text(),
+             Elided(link.Comm->ui->lblPort, "Terminal of a running session: /dev/ttyBridge"));
+    link.Tick(200);
+    QCOMPARE(scans, 2);
+    QCOMPARE(link.Port->Opens, opens);
+    QCOMPARE(err.Text().count("/dev/ttyBridge is the terminal of a running session, not a serial port; not opened"), 1);
+
+    // Made again once more, to the bridge's new terminal: scanned and opened.
+    link.Behind = WithoutUsb(true, 3);
+    link.Behind.DeviceNumber = makedev(136, 5);
+    link.Tick(20);
+    QCOMPARE(scans, 3);
+    QVERIFY(link.Port->Active());
+    QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyBridge"));
+}
+
+// Once nothing waits for the port that went, the line no longer says so:
+// it shows what it showed before the loss, as after any failed choice.
+void TestComm::portLineWhenNothingWaits_data()
+{
+    QTest::addColumn<bool>("atStart"); // waited for since start, never opened
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Disable") << false << "disable" << "Using /dev/ttyUSB1";
+    QTest::newRow("a choice that fails to open") << false << "fails" << "Using /dev/ttyUSB1";
+    QTest::newRow("a choice refused") << false << "refused" << "Not a serial port: /dev/ttyUSB0";
+    QTest::newRow("Disable, waited for since start") << true << "disable" << "Port";
+    QTest::newRow("a choice that fails, waited for since start") << true << "fails" << "Port";
+}
+
+void TestComm::portLineWhenNothingWaits()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QString, how);
+    QFETCH(QString, line);
+    const QString saved = "UsbDevice=" + BusAdapter().SavedText() + "\n";
+    Link link("[Comm]\nUsbPort=/dev/ttyUSB1\n" + (atStart ? saved : QString()), true, nullptr,
+              [&](Link &l) { l.Behind = atStart ? TPortIdentity() : BusAdapter(); });
+    link.Tick(5);
+    if (!atStart) {
+        QCOMPARE(link.Comm->ui->lblPort->text(), QString("Using /dev/ttyUSB1"));
+        LoseDevice(link.Port);
+        link.Behind = TPortIdentity();
+        link.Tick(25);
+    }
+    QCOMPARE(link.Comm->ui->lblPort->text(), Elided(link.Comm->ui->lblPort, "Lost: /dev/ttyUSB1, waiting"));
+    QVERIFY(link.Comm->PortLost);
+
+    link.Behind = how == "refused" ? NotAPort(TPortKind::PtyMaster) : BusAdapter();
+    link.Port->OpenSucceeds = how != "fails";
+    const int opens = link.Port->Opens;
+    link.Choose(how == "disable" ? 0 : 1);
+    QVERIFY(!link.Comm->PortLost);
+    QCOMPARE(link.Comm->ui->lblPort->text(), Elided(link.Comm->ui->lblPort, line));
+    // Nothing is tried by itself after that, and the line stays.
+    const int chosen = link.Port->Opens;
+    QCOMPARE(chosen, opens + (how == "fails" ? 1 : 0));
+    link.Behind = BusAdapter();
+    link.Port->OpenSucceeds = true;
+    link.Tick(60);
+    QCOMPARE(link.Port->Opens, chosen);
+    QCOMPARE(link.Comm->ui->lblPort->text(), Elided(link.Comm->ui->lblPort, line));
+}
+
+// A saved identity of an adapter with a serial number keeps no place; the
+// message names the places it knows.
+void TestComm::describeNamesOnlyWhatIsKnown_data()
+{
+    QTest::addColumn<TPortIdentity>("id");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("found, with a serial number") << BusAdapter() << "USB device 0403:6001 serial A50285BI at 1-1.2:1.0";
+    QTest::newRow("saved, with a serial number")
+        << TPortIdentity::FromSaved(BusAdapter().SavedText()) << "USB device 0403:6001 serial A50285BI";
+    const TPortIdentity plain = UsbDevice(0x1a86, 0x7523, "", AdapterPlace);
+    QTest::newRow("saved, without a serial number")
+        << TPortIdentity::FromSaved(plain.SavedText()) << "USB device 1a86:7523 without a serial number at 1-1.2:1.0";
+    QTest::newRow("saved in capitals") << TPortIdentity::FromSaved("1A86:7523 AT 1-1.2:1.0 interface 0")
+                                       << "nothing";
+    QTest::newRow("saved in capitals, ids only")
+        << TPortIdentity::FromSaved("1A86:7A23 at 1-1.2:1.0 interface 0")
+        << "USB device 1a86:7a23 without a serial number at 1-1.2:1.0";
+}
+
+void TestComm::describeNamesOnlyWhatIsKnown()
+{
+    QFETCH(TPortIdentity, id);
+    QFETCH(QString, text);
+    QCOMPARE(id.Describe(), text);
+    QVERIFY(!id.Describe().contains(" at )"));
 }
 
 QTEST_MAIN(TestComm)
