@@ -18,11 +18,13 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace DevSim;
@@ -654,6 +656,136 @@ private slots:
         // And it carries the requests.
         link.Comm->SendCommand(0x21, 0x03, QByteArray(1, '\0'), 0);
         QVERIFY(other.WaitForFrames("[R21T03H00]", 1, 2000));
+    }
+    void nameWithoutAFolderIsUnderDev_data()
+    {
+        QTest::addColumn<QString>("name");  // "bus" stands for the bus's own name below /dev
+        QTest::addColumn<QString>("decoy"); // in the working folder: "link" to the bus, or "file"
+        QTest::addColumn<bool>("heard");
+        QTest::addColumn<QString>("line"); // "bus" for "Using " and the bus's path
+        QTest::newRow("ptmx, a link to the bus here") << "ptmx" << "link" << false << "Not a serial port: /dev/ptmx";
+        QTest::newRow("null, a link to the bus here") << "null" << "link" << false << "Not a serial port: /dev/null";
+        QTest::newRow("a name /dev has not, a link to the bus here") << "ttyDecoy0" << "link" << false << "Port";
+        QTest::newRow("the bus below /dev, a file of that name here") << "bus" << "file" << true << "bus";
+    }
+    void nameWithoutAFolderIsUnderDev()
+    {
+        // Whatever the working folder holds, a bare name is the serial
+        // layer's: under /dev, looked at, locked and opened there only.
+        QFETCH(QString, name);
+        QFETCH(QString, decoy);
+        QFETCH(bool, heard);
+        QFETCH(QString, line);
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        if (name == "bus")
+            name = bus.SlavePath().mid(5);
+        QTemporaryDir here;
+        QVERIFY(here.isValid());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(here.path()));
+        const auto back = qScopeGuard([before] { QDir::setCurrent(before); });
+        const QString decoyPath = here.path() + "/" + name;
+        QVERIFY(QDir().mkpath(QFileInfo(decoyPath).path()));
+        if (decoy == "link")
+            QVERIFY(QFile::link(bus.SlavePath(), decoyPath));
+        else
+            QVERIFY(QFile(decoyPath).open(QIODevice::WriteOnly));
+
+        StderrCapture err;
+        PtyLink link({}, name);
+        for (int i = 0; i < 3; ++i)
+            link.Comm->Timer1Timer();
+        QCOMPARE(bus.WaitForFrames("[LINK]", 1, heard ? 3000 : 500), heard);
+        QCOMPARE(link.Comm->Serial()->Active(), heard);
+        if (!heard)
+            QCOMPARE(bus.LineBaud(), 1200);
+        QLabel *lbl = link.Comm->ui->lblPort;
+        if (line == "bus")
+            QCOMPARE(lbl->text(), "Using " + bus.SlavePath());
+        else
+            QCOMPARE(lbl->text(), lbl->fontMetrics().elidedText(line, Qt::ElideMiddle, lbl->width()));
+        QVERIFY2(!err.Text().contains(here.path()), qPrintable(err.Text()));
+        QCOMPARE(TestSupport::ReadIni(), "[Comm]\nUsbPort=" + name + "\n");
+    }
+
+    void kernelConsoleIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("consoles"); // "bus": the bus's pty named there
+        QTest::addColumn<bool>("heard");
+        QTest::newRow("the bus's terminal is a console") << "bus" << false;
+        QTest::newRow("another device is the console") << "ttyS0 -W- (EC p a) 4:64\n" << true;
+        QTest::newRow("no consoles table") << "" << true;
+    }
+    void kernelConsoleIsNeverOpened()
+    {
+        // The kernel's tables through a folder of the test's own: its
+        // consoles made up, the terminal drivers this machine's.
+        QFETCH(QString, consoles);
+        QFETCH(bool, heard);
+        QTemporaryDir proc;
+        QVERIFY(proc.isValid());
+        QVERIFY(QDir().mkpath(proc.path() + "/tty"));
+        QVERIFY(QFile::copy("/proc/tty/drivers", proc.path() + "/tty/drivers"));
+        struct stat node {
+        };
+        StderrCapture err;
+        PtyLink link({}, {}, [&](TSerialPort *port) {
+            port->ProcRoot = proc.path();
+            QVERIFY(::stat(QFile::encodeName(link.Bus.SlavePath()).constData(), &node) == 0);
+            if (consoles == "bus")
+                consoles = QString("pts%1 -W- (EC p a) %2:%3\n").arg(minor(node.st_rdev)).arg(major(node.st_rdev)).arg(minor(node.st_rdev));
+            if (!consoles.isEmpty()) {
+                QFile f(proc.path() + "/consoles");
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(consoles.toUtf8());
+            }
+        });
+        for (int i = 0; i < 3; ++i)
+            link.Comm->Timer1Timer();
+        QCOMPARE(link.Bus.WaitForFrames("[LINK]", 1, heard ? 3000 : 500), heard);
+        QCOMPARE(link.Comm->Serial()->Active(), heard);
+        QLabel *lbl = link.Comm->ui->lblPort;
+        if (heard) {
+            QCOMPARE(lbl->text(), "Using " + link.Bus.SlavePath());
+            return;
+        }
+        QCOMPARE(link.Bus.LineBaud(), 1200);
+        QCOMPARE(lbl->text(), lbl->fontMetrics().elidedText("Kernel console: " + link.Bus.SlavePath(), Qt::ElideMiddle,
+                                                            lbl->width()));
+        QCOMPARE(err.Text().count(link.Bus.SlavePath() + " is a console of the kernel, not a serial port; not opened"),
+                 1);
+    }
+
+    void lockFileNameTooLong_data()
+    {
+        QTest::addColumn<int>("extra"); // bytes beyond the longest name a lock file can have
+        QTest::newRow("as long as a lock file allows") << 0;
+        QTest::newRow("one byte more") << 1;
+    }
+    void lockFileNameTooLong()
+    {
+        // A link to the bus of a path whose lock file name ("LCK.." and the
+        // path, slashes made underscores) is NAME_MAX bytes or one more.
+        QFETCH(int, extra);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const int room = NAME_MAX - 5 - int(QFile::encodeName(dir.path()).size()) - 1 + extra;
+        QVERIFY(room > 0 && room <= NAME_MAX);
+        const QString path = dir.path() + "/" + QString(room, 'y');
+        StderrCapture err;
+        PtyLink link({}, path, [&](TSerialPort *) { QVERIFY(QFile::link(link.Bus.SlavePath(), path)); });
+        link.Comm->Timer1Timer();
+        const bool opens = extra == 0;
+        QCOMPARE(link.Bus.WaitForFrames("[LINK]", 1, opens ? 3000 : 500), opens);
+        QCOMPARE(link.Comm->Serial()->Active(), opens);
+        if (!opens) {
+            QCOMPARE(link.Bus.LineBaud(), 1200);
+            QVERIFY2(err.Text().contains("cannot open serial port " + path +
+                                         ": not opened: a path too long for its lock file"),
+                     qPrintable(err.Text()));
+            QVERIFY(!err.Text().contains("Permission"));
+        }
     }
 };
 

@@ -1,12 +1,15 @@
 // The built program when its device goes away and comes back on the same
 // path: a bridge's pty link that is pointed at a new pty, as udev points
 // /dev/serial/by-id/... at an adapter plugged in again.
+#include "devsim/ChildProcess.h"
 #include "devsim/Program.h"
 #include "devsim/PtyBus.h"
 #include <QtTest>
 #include <fcntl.h>
 #include <memory>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -226,6 +229,97 @@ private slots:
         QCOMPARE(first.count("is a pseudo-terminal master, not a serial port; not opened"), 1);
         // A busy loop would take the whole processor; the console idles.
         QVERIFY2(cpu * 10 < elapsed, qPrintable(QString("%1 ms of processor time in %2 ms").arg(cpu).arg(elapsed)));
+    }
+    void staleLinkAtStartIsNotOpened()
+    {
+        // A bridge made the link and was killed; another program got the
+        // pseudo-terminal number since. The console started on that link
+        // finds a link older than the terminal it leads to.
+        auto bus = std::make_unique<TPtyBus>();
+        TPortLink link;
+        QVERIFY(link.PointAt(*bus));
+        const QString number = bus->SlavePath();
+        bus->Vanish();
+        // The next node of that number is made on a later tick of the clock.
+        QTest::qWait(30);
+        const std::unique_ptr<TPtyBus> rival = TakePtyNumber(number);
+        QVERIFY2(rival, qPrintable(number + " was not free again within 10 s"));
+        QCOMPARE(QFileInfo(link.Path()).canonicalFilePath(), number);
+
+        TProgram program("[Comm]\nUsbPort=" + link.Path() + "\n");
+        QVERIFY(program.Started());
+        // Keep-alives every 2.3 s would have come by now.
+        if (rival->WaitForFrames("", 1, 4000))
+            QFAIL(qPrintable("the console wrote to the rival: " + rival->Frames().first().Text));
+        QCOMPARE(rival->LineBaud(), 1200);
+        QVERIFY(program.Running());
+        QCOMPARE(program.ErrorOutput().count(link.Path() +
+                                             " is a link older than the pseudo-terminal it leads to, not a serial "
+                                             "port; not opened"),
+                 1);
+        program.Stop();
+        QVERIFY(program.Settings().contains("UsbPort=" + link.Path()));
+    }
+
+    void anotherSessionsTerminalIsNeverOpened_data()
+    {
+        QTest::addColumn<bool>("throughALink");
+        QTest::newRow("by its name") << false;
+        QTest::newRow("through a link made after it") << true;
+    }
+    void anotherSessionsTerminalIsNeverOpened()
+    {
+        // A shell in another terminal window: a process in a session of its
+        // own with the pseudo-terminal as its controlling terminal.
+        QFETCH(bool, throughALink);
+        TPtyBus shell;
+        QVERIFY(shell.IsOpen());
+        const QByteArray slave = QFile::encodeName(shell.SlavePath());
+        struct stat node {
+        };
+        QVERIFY(::stat(slave.constData(), &node) == 0);
+        TChildProcess holder;
+        holder.setChildProcessModifier([slave]() {
+            ::setsid();
+            const int fd = ::open(slave.constData(), O_RDWR);
+            if (fd >= 0)
+                ::ioctl(fd, TIOCSCTTY, 0);
+        });
+        holder.start("/bin/sleep", {"60"});
+        QVERIFY(holder.waitForStarted(5000));
+        const auto stopHolder = qScopeGuard([&holder] {
+            holder.kill();
+            holder.waitForFinished(5000);
+        });
+        // The terminal field of its stat, in the kernel's encoding.
+        const unsigned sub = minor(node.st_rdev);
+        const QByteArray tty =
+            QByteArray::number((sub & 0xff) | (major(node.st_rdev) << 8) | ((sub & ~0xffu) << 12));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&]() {
+                QFile stat(QString("/proc/%1/stat").arg(holder.processId()));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return false;
+                const QByteArray text = stat.readAll();
+                const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+                return f.size() > 4 && f[4] == tty;
+            }(),
+            5000);
+
+        TPortLink link;
+        if (throughALink)
+            QVERIFY(link.PointAt(shell));
+        const QString port = throughALink ? link.Path() : shell.SlavePath();
+        TProgram program("[Comm]\nUsbPort=" + port + "\n");
+        QVERIFY(program.Started());
+        if (shell.WaitForFrames("", 1, 4000))
+            QFAIL(qPrintable("the console wrote to the shell's terminal: " + shell.Frames().first().Text));
+        QCOMPARE(shell.LineBaud(), 1200);
+        QVERIFY(program.Running());
+        QCOMPARE(program.ErrorOutput().count(port + " is the terminal of a running session, not a serial port; not opened"),
+                 1);
+        program.Stop();
+        QVERIFY(program.Settings().contains("UsbPort=" + port));
     }
 };
 
