@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -786,6 +787,35 @@ private slots:
                      qPrintable(err.Text()));
             QVERIFY(!err.Text().contains("Permission"));
         }
+    }
+    void portLooksByItselfWhenNobodyLooked_data()
+    {
+        QTest::addColumn<QString>("what"); // "bus": the bus's pty
+        QTest::addColumn<QString>("error"); // empty: opens
+        QTest::newRow("the bus by its name") << "bus" << QString();
+        QTest::newRow("the bus by a bare name") << "bare" << QString();
+        QTest::newRow("/dev/ptmx") << "/dev/ptmx" << "not a serial port: a pseudo-terminal master";
+        QTest::newRow("/dev/null") << "/dev/null" << "not a serial port: a device that is no terminal";
+        QTest::newRow("nothing") << "/dev/ttyNothing0" << QString::fromLocal8Bit(std::strerror(ENOENT));
+    }
+    void portLooksByItselfWhenNobodyLooked()
+    {
+        // The serial port used without the link window's look before it
+        // makes the same look itself.
+        QFETCH(QString, what);
+        QFETCH(QString, error);
+        TPtyBus bus;
+        QVERIFY(bus.IsOpen());
+        std::unique_ptr<TSerialPort> port(CreateSystemSerialPort(nullptr));
+        port->Device = what == "bus" ? bus.SlavePath() : what == "bare" ? bus.SlavePath().mid(5) : what;
+        QCOMPARE(port->Open(), error.isEmpty());
+        QCOMPARE(port->Active(), error.isEmpty());
+        if (!error.isEmpty()) {
+            QCOMPARE(port->ErrorString(), error);
+            return;
+        }
+        QVERIFY(port->WriteData("[LINK]\r"));
+        QVERIFY(bus.WaitForFrames("[LINK]", 1, 3000));
     }
 };
 
