@@ -817,6 +817,38 @@ private slots:
         QVERIFY(port->WriteData("[LINK]\r"));
         QVERIFY(bus.WaitForFrames("[LINK]", 1, 3000));
     }
+    void portTakesTheLookItWasGiven()
+    {
+        // One look per open: the link window's. Its look says serial port,
+        // while the tables under the port's ProcRoot would call the bus a
+        // kernel console; a port that looked again would refuse it.
+        QTemporaryDir proc;
+        QVERIFY(proc.isValid());
+        QVERIFY(QDir().mkpath(proc.path() + "/tty"));
+        QVERIFY(QFile::copy("/proc/tty/drivers", proc.path() + "/tty/drivers"));
+        int looks = 0;
+        PtyLink link({}, {}, [&](TSerialPort *port) {
+            struct stat node {
+            };
+            QVERIFY(::stat(QFile::encodeName(link.Bus.SlavePath()).constData(), &node) == 0);
+            QFile f(proc.path() + "/consoles");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("pts -W- (EC p a) %1:%2\n").arg(major(node.st_rdev)).arg(minor(node.st_rdev)).toUtf8());
+            port->ProcRoot = proc.path();
+            port->IdentitySource = [&looks, rdev = std::uint64_t(node.st_rdev)](const QString &) {
+                ++looks;
+                TPortIdentity id;
+                id.Found = true;
+                id.DeviceNumber = rdev;
+                return id;
+            };
+            port->SessionSource = [](std::uint64_t) { return TPortKind::SerialPort; };
+        });
+        QCOMPARE(looks, 1);
+        QVERIFY2(link.Comm->Serial()->Active(), qPrintable(link.Comm->Serial()->ErrorString()));
+        link.Comm->Timer1Timer();
+        QVERIFY(link.Bus.WaitForFrames("[LINK]", 1, 3000));
+    }
 };
 
 QTEST_MAIN(TestLinkPty)
