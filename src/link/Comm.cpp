@@ -161,7 +161,8 @@ void TfmComm::FormCreate()
         const QString path = PortPath(usbPort);
         const TOpen opened = OpenPort(path, theSavedDevice);
         if (opened == TOpen::Opened) {
-            SetPortLine("Using " + path + (unreadable.isEmpty() ? QString() : QStringLiteral(" (saved UsbDevice unreadable)")));
+            SetPortLine("Using " + path +
+                        (unreadable.isEmpty() ? QString() : QStringLiteral(" (saved UsbDevice unreadable)")));
             SetLinkState(lsConnecting);
             LinkTimeout = LinkTimeoutTicks;
             ChosenPort = path;
@@ -559,8 +560,8 @@ bool TfmComm::WriteFrame(const QByteArray &frame)
         return true;
     if (FSerial->WriteData(frame))
         return true;
-    std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n", qPrintable(PrintablePath(FSerial->Device)),
-                 qPrintable(FSerial->ErrorString()));
+    std::fprintf(stderr, "tolvenar: writing to %s failed: %s; port closed\n",
+                 qPrintable(PrintablePath(FSerial->Device)), qPrintable(FSerial->ErrorString()));
     FSerial->Close();
     return false;
 }

@@ -340,8 +340,7 @@ private:
             return;
         // The device went away (unplugged, or the far end of a pty closed).
         // Close the port after QSerialPort has left the code that noticed.
-        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(PrintablePath(Device)),
-                     qPrintable(why));
+        std::fprintf(stderr, "tolvenar: serial port %s lost: %s\n", qPrintable(PrintablePath(Device)), qPrintable(why));
         FClosePending = true;
         QMetaObject::invokeMethod(
             this,

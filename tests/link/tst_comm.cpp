@@ -2257,10 +2257,14 @@ void TestComm::savedNameIsLookedAtAsOnePath_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("a bare kernel name") << "ttyUSB1" << "/dev/ttyUSB1";
-    QTest::newRow("a bare name with a folder") << "serial/by-id/usb-FTDI_A50285BI" << "/dev/serial/by-id/usb-FTDI_A50285BI";
-    QTest::newRow("a full path") << "/dev/ttyUSB1" << "/dev/ttyUSB1";
-    QTest::newRow("here, as written") << "./ttyLink" << "./ttyLink";
+    QTest::newRow("a bare kernel name") << "ttyUSB1"
+                                        << "/dev/ttyUSB1";
+    QTest::newRow("a bare name with a folder") << "serial/by-id/usb-FTDI_A50285BI"
+                                               << "/dev/serial/by-id/usb-FTDI_A50285BI";
+    QTest::newRow("a full path") << "/dev/ttyUSB1"
+                                 << "/dev/ttyUSB1";
+    QTest::newRow("here, as written") << "./ttyLink"
+                                      << "./ttyLink";
 }
 
 void TestComm::savedNameIsLookedAtAsOnePath()
@@ -2301,9 +2305,10 @@ void TestComm::savedNameOfOtherBytes_data()
     QTest::newRow("a byte that is no UTF-8")
         << QByteArray("/dev/t\xffy") << false << "Not UTF-8: /dev/t\\xffy"
         << "tolvenar: /dev/t\\xffy is a name that is not UTF-8 text, not a serial port; not opened\n";
-    QTest::newRow("Latin-1 letters")
-        << QByteArray("/dev/serial/by-id/usb-\xc4rger") << false << "Not UTF-8: /dev/serial/by-id/usb-\\xc4rger"
-        << "tolvenar: /dev/serial/by-id/usb-\\xc4rger is a name that is not UTF-8 text, not a serial port; not opened\n";
+    QTest::newRow("Latin-1 letters") << QByteArray("/dev/serial/by-id/usb-\xc4rger") << false
+                                     << "Not UTF-8: /dev/serial/by-id/usb-\\xc4rger"
+                                     << "tolvenar: /dev/serial/by-id/usb-\\xc4rger is a name that is not UTF-8 text, "
+                                        "not a serial port; not opened\n";
     QTest::newRow("control characters")
         << QByteArray("/dev/tty\x1b[2J\aUSB") << true << "Not a serial port: /dev/tty\\x1b[2J\\x07USB"
         << "tolvenar: /dev/tty\\x1b[2J\\x07USB is no device (a file, FIFO or folder), not a serial port; not opened\n";
@@ -2358,11 +2363,11 @@ void TestComm::savedDeviceBelongsToItsPort_data()
     const TPortIdentity radio = UsbDevice(0x0403, 0x6001, "FT9XK2QL", OtherPlace);
     TPortIdentity capitals = UsbDevice(0x0403, 0x600a, "A50285BI", AdapterPlace);
     const QString capitalsKey = "UsbDevice=0403:600A serial A50285BI interface 0\n";
-    QTest::newRow("saved with another port: the edited one opens")
-        << key + "UsbDevicePort=/dev/ttyUSB1\n" << radio << "Using " + edited << QString();
+    QTest::newRow("saved with another port: the edited one opens") << key + "UsbDevicePort=/dev/ttyUSB1\n"
+                                                                   << radio << "Using " + edited << QString();
     QTest::newRow("saved with this port: its device only")
-        << key + "UsbDevicePort=" + edited + "\n" << radio << "Other: 0403:6001 FT9XK2QL"
-        << edited + " is now " + radio.Describe();
+        << key + "UsbDevicePort=" + edited + "\n"
+        << radio << "Other: 0403:6001 FT9XK2QL" << edited + " is now " + radio.Describe();
     QTest::newRow("saved before the port was kept: as before")
         << key << radio << "Other: 0403:6001 FT9XK2QL" << edited + " is now " + radio.Describe();
     QTest::newRow("capitals, the device saved") << capitalsKey << capitals << "Using " + edited << QString();
@@ -2373,7 +2378,8 @@ void TestComm::savedDeviceBelongsToItsPort_data()
         << "UsbDevice=0403:6001 serial cannot be read; " + edited + " is opened as a port without USB identity";
     QTest::newRow("a digit that is no hexadecimal one")
         << QString("UsbDevice=0403:60G1 serial A50285BI interface 0\n") << radio
-        << "Using " + edited + " (saved UsbDevice unreadable)" << "UsbDevice=0403:60G1 serial A50285BI interface 0 cannot be read";
+        << "Using " + edited + " (saved UsbDevice unreadable)"
+        << "UsbDevice=0403:60G1 serial A50285BI interface 0 cannot be read";
 }
 
 void TestComm::savedDeviceBelongsToItsPort()
@@ -2472,11 +2478,16 @@ void TestComm::portLineWhenNothingWaits_data()
     QTest::addColumn<bool>("atStart"); // waited for since start, never opened
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("line");
-    QTest::newRow("Disable") << false << "disable" << "Using /dev/ttyUSB1";
-    QTest::newRow("a choice that fails to open") << false << "fails" << "Using /dev/ttyUSB1";
-    QTest::newRow("a choice refused") << false << "refused" << "Not a serial port: /dev/ttyUSB0";
-    QTest::newRow("Disable, waited for since start") << true << "disable" << "Port";
-    QTest::newRow("a choice that fails, waited for since start") << true << "fails" << "Port";
+    QTest::newRow("Disable") << false << "disable"
+                             << "Using /dev/ttyUSB1";
+    QTest::newRow("a choice that fails to open") << false << "fails"
+                                                 << "Using /dev/ttyUSB1";
+    QTest::newRow("a choice refused") << false << "refused"
+                                      << "Not a serial port: /dev/ttyUSB0";
+    QTest::newRow("Disable, waited for since start") << true << "disable"
+                                                     << "Port";
+    QTest::newRow("a choice that fails, waited for since start") << true << "fails"
+                                                                 << "Port";
 }
 
 void TestComm::portLineWhenNothingWaits()
@@ -2525,11 +2536,9 @@ void TestComm::describeNamesOnlyWhatIsKnown_data()
     const TPortIdentity plain = UsbDevice(0x1a86, 0x7523, "", AdapterPlace);
     QTest::newRow("saved, without a serial number")
         << TPortIdentity::FromSaved(plain.SavedText()) << "USB device 1a86:7523 without a serial number at 1-1.2:1.0";
-    QTest::newRow("saved in capitals") << TPortIdentity::FromSaved("1A86:7523 AT 1-1.2:1.0 interface 0")
-                                       << "nothing";
-    QTest::newRow("saved in capitals, ids only")
-        << TPortIdentity::FromSaved("1A86:7A23 at 1-1.2:1.0 interface 0")
-        << "USB device 1a86:7a23 without a serial number at 1-1.2:1.0";
+    QTest::newRow("saved in capitals") << TPortIdentity::FromSaved("1A86:7523 AT 1-1.2:1.0 interface 0") << "nothing";
+    QTest::newRow("saved in capitals, ids only") << TPortIdentity::FromSaved("1A86:7A23 at 1-1.2:1.0 interface 0")
+                                                 << "USB device 1a86:7a23 without a serial number at 1-1.2:1.0";
 }
 
 void TestComm::describeNamesOnlyWhatIsKnown()

@@ -664,10 +664,14 @@ private slots:
         QTest::addColumn<QString>("decoy"); // in the working folder: "link" to the bus, or "file"
         QTest::addColumn<bool>("heard");
         QTest::addColumn<QString>("line"); // "bus" for "Using " and the bus's path
-        QTest::newRow("ptmx, a link to the bus here") << "ptmx" << "link" << false << "Not a serial port: /dev/ptmx";
-        QTest::newRow("null, a link to the bus here") << "null" << "link" << false << "Not a serial port: /dev/null";
-        QTest::newRow("a name /dev has not, a link to the bus here") << "ttyDecoy0" << "link" << false << "Port";
-        QTest::newRow("the bus below /dev, a file of that name here") << "bus" << "file" << true << "bus";
+        QTest::newRow("ptmx, a link to the bus here") << "ptmx"
+                                                      << "link" << false << "Not a serial port: /dev/ptmx";
+        QTest::newRow("null, a link to the bus here") << "null"
+                                                      << "link" << false << "Not a serial port: /dev/null";
+        QTest::newRow("a name /dev has not, a link to the bus here") << "ttyDecoy0"
+                                                                     << "link" << false << "Port";
+        QTest::newRow("the bus below /dev, a file of that name here") << "bus"
+                                                                      << "file" << true << "bus";
     }
     void nameWithoutAFolderIsUnderDev()
     {
@@ -735,7 +739,10 @@ private slots:
             port->ProcRoot = proc.path();
             QVERIFY(::stat(QFile::encodeName(link.Bus.SlavePath()).constData(), &node) == 0);
             if (consoles == "bus")
-                consoles = QString("pts%1 -W- (EC p a) %2:%3\n").arg(minor(node.st_rdev)).arg(major(node.st_rdev)).arg(minor(node.st_rdev));
+                consoles = QString("pts%1 -W- (EC p a) %2:%3\n")
+                               .arg(minor(node.st_rdev))
+                               .arg(major(node.st_rdev))
+                               .arg(minor(node.st_rdev));
             if (!consoles.isEmpty()) {
                 QFile f(proc.path() + "/consoles");
                 QVERIFY(f.open(QIODevice::WriteOnly));
@@ -790,12 +797,14 @@ private slots:
     }
     void portLooksByItselfWhenNobodyLooked_data()
     {
-        QTest::addColumn<QString>("what"); // "bus": the bus's pty
+        QTest::addColumn<QString>("what");  // "bus": the bus's pty
         QTest::addColumn<QString>("error"); // empty: opens
         QTest::newRow("the bus by its name") << "bus" << QString();
         QTest::newRow("the bus by a bare name") << "bare" << QString();
-        QTest::newRow("/dev/ptmx") << "/dev/ptmx" << "not a serial port: a pseudo-terminal master";
-        QTest::newRow("/dev/null") << "/dev/null" << "not a serial port: a device that is no terminal";
+        QTest::newRow("/dev/ptmx") << "/dev/ptmx"
+                                   << "not a serial port: a pseudo-terminal master";
+        QTest::newRow("/dev/null") << "/dev/null"
+                                   << "not a serial port: a device that is no terminal";
         QTest::newRow("nothing") << "/dev/ttyNothing0" << QString::fromLocal8Bit(std::strerror(ENOENT));
     }
     void portLooksByItselfWhenNobodyLooked()

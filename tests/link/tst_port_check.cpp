@@ -90,15 +90,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("lock");
-        QTest::newRow("a bare kernel name") << "ttyUSB0" << "/dev/ttyUSB0" << QByteArray("LCK..ttyUSB0");
-        QTest::newRow("a bare system name") << "ptmx" << "/dev/ptmx" << QByteArray("LCK..ptmx");
-        QTest::newRow("a name with a folder") << "pts/7" << "/dev/pts/7" << QByteArray("LCK..pts_7");
-        QTest::newRow("a full path under /dev")
-            << "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0" << "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0"
-            << QByteArray("LCK..serial_by-id_usb-FTDI_A50285BI-if00-port0");
-        QTest::newRow("a full path elsewhere") << "/tmp/ttyLink" << "/tmp/ttyLink" << QByteArray("LCK.._tmp_ttyLink");
-        QTest::newRow("here") << "./ttyLink" << "./ttyLink" << QByteArray("LCK..._ttyLink");
-        QTest::newRow("one folder up") << "../ttyLink" << "../ttyLink" << QByteArray("LCK...._ttyLink");
+        QTest::newRow("a bare kernel name") << "ttyUSB0"
+                                            << "/dev/ttyUSB0" << QByteArray("LCK..ttyUSB0");
+        QTest::newRow("a bare system name") << "ptmx"
+                                            << "/dev/ptmx" << QByteArray("LCK..ptmx");
+        QTest::newRow("a name with a folder") << "pts/7"
+                                              << "/dev/pts/7" << QByteArray("LCK..pts_7");
+        QTest::newRow("a full path under /dev") << "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0"
+                                                << "/dev/serial/by-id/usb-FTDI_A50285BI-if00-port0"
+                                                << QByteArray("LCK..serial_by-id_usb-FTDI_A50285BI-if00-port0");
+        QTest::newRow("a full path elsewhere") << "/tmp/ttyLink"
+                                               << "/tmp/ttyLink" << QByteArray("LCK.._tmp_ttyLink");
+        QTest::newRow("here") << "./ttyLink"
+                              << "./ttyLink" << QByteArray("LCK..._ttyLink");
+        QTest::newRow("one folder up") << "../ttyLink"
+                                       << "../ttyLink" << QByteArray("LCK...._ttyLink");
     }
     void pathAsTheSerialLayerOpensIt()
     {
@@ -156,7 +162,8 @@ private slots:
         // The name may hold what looks like the fields: counted from the
         // first ")" it would read 136:4.
         QTest::newRow("a command name of spaces and parentheses")
-            << QByteArrayList{"4242:4242 (x) S 1 1 1 " + QByteArray::number(TtyNr(136, 4)) + " 1) S 1 4242 4242 0 -1 0\n"}
+            << QByteArrayList{"4242:4242 (x) S 1 1 1 " + QByteArray::number(TtyNr(136, 4)) +
+                              " 1) S 1 4242 4242 0 -1 0\n"}
             << 136 << 4 << K::SerialPort;
         QTest::newRow("this program's own terminal")
             << QByteArrayList{me + ":" + StatLine(int(::getpid()), "tolvenar", TtyNr(136, 9))} << 136 << 9
@@ -166,8 +173,7 @@ private slots:
             << QByteArrayList{"self:" + StatLine(1, "x", TtyNr(136, 4)), "12ab:" + StatLine(1, "x", TtyNr(136, 4)),
                               "0:" + StatLine(0, "x", TtyNr(136, 4))}
             << 136 << 4 << K::SerialPort;
-        QTest::newRow("a stat line cut short")
-            << QByteArrayList{"55:55 (sh) S 1 55 55"} << 136 << 4 << K::SerialPort;
+        QTest::newRow("a stat line cut short") << QByteArrayList{"55:55 (sh) S 1 55 55"} << 136 << 4 << K::SerialPort;
     }
     void terminalOfAnySession()
     {
@@ -197,8 +203,8 @@ private slots:
         QTest::newRow("the port beside it") << two << 4 << 65 << K::SerialPort;
         QTest::newRow("a second console on a USB adapter") << two << 188 << 1 << K::KernelConsole;
         QTest::newRow("the adapter's first port") << two << 188 << 0 << K::SerialPort;
-        QTest::newRow("a pseudo-terminal as console") << QByteArray("pts0 -W- (E p ) 136:0\n") << 136 << 0
-                                                      << K::KernelConsole;
+        QTest::newRow("a pseudo-terminal as console")
+            << QByteArray("pts0 -W- (E p ) 136:0\n") << 136 << 0 << K::KernelConsole;
         QTest::newRow("no consoles file") << QByteArray() << 4 << 64 << K::SerialPort;
         QTest::newRow("a line without numbers") << QByteArray("ttyS0 -W- (EC p a)\n") << 4 << 64 << K::SerialPort;
     }
@@ -241,8 +247,7 @@ private slots:
         std::unique_ptr<Pty> pty;
         QString target;
         struct stat node {
-        }, own {
-        };
+        }, own{};
         if (how == "device") {
             // An on-board UART's number, made after the link to it.
             target = dir.path() + "/ttyS0";

@@ -293,8 +293,7 @@ private slots:
         });
         // The terminal field of its stat, in the kernel's encoding.
         const unsigned sub = minor(node.st_rdev);
-        const QByteArray tty =
-            QByteArray::number((sub & 0xff) | (major(node.st_rdev) << 8) | ((sub & ~0xffu) << 12));
+        const QByteArray tty = QByteArray::number((sub & 0xff) | (major(node.st_rdev) << 8) | ((sub & ~0xffu) << 12));
         QTRY_VERIFY_WITH_TIMEOUT(
             [&]() {
                 QFile stat(QString("/proc/%1/stat").arg(holder.processId()));
@@ -316,8 +315,9 @@ private slots:
             QFAIL(qPrintable("the console wrote to the shell's terminal: " + shell.Frames().first().Text));
         QCOMPARE(shell.LineBaud(), 1200);
         QVERIFY(program.Running());
-        QCOMPARE(program.ErrorOutput().count(port + " is the terminal of a running session, not a serial port; not opened"),
-                 1);
+        QCOMPARE(
+            program.ErrorOutput().count(port + " is the terminal of a running session, not a serial port; not opened"),
+            1);
         program.Stop();
         QVERIFY(program.Settings().contains("UsbPort=" + port));
     }
