@@ -885,7 +885,10 @@ private slots:
         QCOMPARE(::stat("/dev/null", &null), 0);
         QString seen, after, why;
         bool made = true;
-        TIniFile::BeforeReplace = [&](const QString &name) {
+        FileReplaceTest::Seams().At = [&](FileReplaceTest::TStep step, const QByteArray &target) {
+            if (step != FileReplaceTest::TStep::Written)
+                return;
+            const QString name = QFile::decodeName(target);
             seen = name;
             const QByteArray n = QFile::encodeName(name);
             const QByteArray link = QFile::encodeName(p);
@@ -910,7 +913,7 @@ private slots:
                 why = QString::fromLocal8Bit(std::strerror(errno));
             after = OddPaths::Describe(name);
         };
-        const auto reset = qScopeGuard([]() { TIniFile::BeforeReplace = nullptr; });
+        const auto reset = qScopeGuard([]() { FileReplaceTest::Seams().At = nullptr; });
         const QStringList beside =
             QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
         const QString fifoBefore = OddPaths::Describe(QFile::decodeName(fifo));
@@ -990,7 +993,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
         const QString before = OddPaths::Describe(file);
         const QStringList beside = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-        const int writes = TIniFile::WriteCount();
+        const int writes = FileReplaceTest::Seams().Tries;
         bool written;
         QString error;
         {
@@ -1002,7 +1005,7 @@ private slots:
         }
         QVERIFY(!written);
         QCOMPARE(error, QString("It is read-only: its owner may not write it"));
-        QCOMPARE(TIniFile::WriteCount() - writes, 1);
+        QCOMPARE(FileReplaceTest::Seams().Tries - writes, 1);
         QCOMPARE(OddPaths::Describe(file), before);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
         QCOMPARE(TIniFile(p).ReadInteger("Main", "Top", 50), 5);
@@ -1083,7 +1086,7 @@ private slots:
         const QString p = folder.filePath("station.ini");
         QString why;
         QVERIFY2(OddPaths::Make(OddPaths::Pipe, p, why), qPrintable(why));
-        const int writes = TIniFile::WriteCount();
+        const int writes = FileReplaceTest::Seams().Tries;
         {
             TIniFile ini(p);
             ini.WriteInteger("Main", "Top", 9);
@@ -1091,7 +1094,7 @@ private slots:
                 QVERIFY(!ini.UpdateFile());
             ini.WriteInteger("Main", "Top", changeAfter ? 10 : 9);
         }
-        QCOMPARE(TIniFile::WriteCount() - writes, tries);
+        QCOMPARE(FileReplaceTest::Seams().Tries - writes, tries);
     }
 };
 

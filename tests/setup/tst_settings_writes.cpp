@@ -355,10 +355,10 @@ private slots:
         IniFileName = path.Path;
         {
             TModalScript script;
-            const int writes = TIniFile::WriteCount();
+            const int writes = FileReplaceTest::Seams().Tries;
             a.Do();
             // Tried once, told once.
-            QCOMPARE(TIniFile::WriteCount() - writes, 1);
+            QCOMPARE(FileReplaceTest::Seams().Tries - writes, 1);
             QCOMPARE(script.Errors.size(), 1);
             QVERIFY2(script.Errors[0].contains(path.Path), qPrintable(script.Errors[0]));
             QVERIFY2(script.Errors[0].contains(path.Reason), qPrintable(script.Errors[0]));
