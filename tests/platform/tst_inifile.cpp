@@ -1070,17 +1070,18 @@ private slots:
     void failedWriteTriedOnce_data()
     {
         QTest::addColumn<bool>("update");
-        QTest::addColumn<bool>("changeAfter");
+        // After the failed write: nothing, the same value again, another one.
+        QTest::addColumn<QString>("after");
         QTest::addColumn<int>("tries");
-        QTest::newRow("written at the close only") << false << false << 1;
-        QTest::newRow("written, then closed") << true << false << 1;
-        QTest::newRow("written, changed, closed") << true << true << 2;
-        QTest::newRow("written, same value again, closed") << true << false << 1;
+        QTest::newRow("written at the close only") << false << "nothing" << 1;
+        QTest::newRow("written, then closed") << true << "nothing" << 1;
+        QTest::newRow("written, changed, closed") << true << "changed" << 2;
+        QTest::newRow("written, same value again, closed") << true << "same" << 1;
     }
     void failedWriteTriedOnce()
     {
         QFETCH(bool, update);
-        QFETCH(bool, changeAfter);
+        QFETCH(QString, after);
         QFETCH(int, tries);
         QTemporaryDir folder;
         const QString p = folder.filePath("station.ini");
@@ -1092,7 +1093,8 @@ private slots:
             ini.WriteInteger("Main", "Top", 9);
             if (update)
                 QVERIFY(!ini.UpdateFile());
-            ini.WriteInteger("Main", "Top", changeAfter ? 10 : 9);
+            if (after != "nothing")
+                ini.WriteInteger("Main", "Top", after == "changed" ? 10 : 9);
         }
         QCOMPARE(FileReplaceTest::Seams().Tries - writes, tries);
     }
