@@ -1,3 +1,4 @@
+#include "platform/FileReplace.h"
 #include "platform/TIniFile.h"
 #include "support/OddPaths.h"
 #include <QDir>
@@ -1063,6 +1064,33 @@ private slots:
         QCOMPARE(st.st_uid, uid);
         QCOMPARE(st.st_gid, gid);
         QCOMPARE(TIniFile(p).ReadInteger("Main", "Top", 50), 9);
+    }
+
+    // A folder whose sync fails after the rename: the write is told as
+    // failed, for it may not outlast a power cut, though the new file is in
+    // place; a later reader reads what the file holds.
+    void folderSyncFailureIsTold()
+    {
+        Put("[Main]\nTop=5\n");
+        FileReplaceTest::Seams().SyncFolder = [](int) { return EIO; };
+        const auto reset = qScopeGuard([]() { FileReplaceTest::Seams().SyncFolder = nullptr; });
+        bool written;
+        TFileFault kind;
+        QString error;
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 5);
+            ini.WriteInteger("Main", "Top", 9);
+            written = ini.UpdateFile();
+            kind = ini.ErrorKind();
+            error = ini.ErrorString();
+        }
+        QVERIFY(!written);
+        QCOMPARE(kind, TFileFault::FolderNotSynced);
+        QCOMPARE(error, "It was written, but its folder could not be synced to the disk (" +
+                            QString::fromLocal8Bit(std::strerror(EIO)) + ")");
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=9\n"));
+        QCOMPARE(TIniFile(path).ReadInteger("Main", "Top", 50), 9);
     }
 
     // A failed write is tried once: closing the object after it tries it no
