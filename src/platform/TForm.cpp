@@ -146,7 +146,12 @@ QPoint OnScreenPosition(const QRect &shown, const QPoint &fallback)
     if (const std::optional<QPoint> at = OntoScreen(shown))
         return *at;
     const QScreen *primary = QGuiApplication::primaryScreen();
-    return (primary ? primary->geometry().topLeft() : QPoint()) + fallback;
+    if (!primary)
+        return fallback;
+    // Held to the same rule: a window nearly the screen's size (the 7-inch
+    // touch screen's 1024 x 600 holds a 1024 x 550 one) would run past its
+    // edge from there.
+    return Within(QRect(primary->geometry().topLeft() + fallback, shown.size()), primary->availableGeometry());
 }
 
 QSize OuterSize(QWidget *window)

@@ -73,7 +73,9 @@ private:
 // screen (a second monitor left of the primary one included); moved onto the
 // screen holding most of it when it lies partly off (OntoScreen); `fallback`
 // from the primary screen's corner when it lies on no screen at all, as after
-// a monitor it was on has been removed.
+// a monitor it was on has been removed, moved as little as needed to lie
+// wholly in the primary screen's available area (its top-left corner first,
+// when it is larger than that area).
 QPoint OnScreenPosition(const QRect &shown, const QPoint &fallback);
 
 // The top-left corner nearest to `outer` (a window's outer rectangle) at

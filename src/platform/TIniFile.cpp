@@ -1,8 +1,8 @@
 #include "platform/TIniFile.h"
+#include "platform/FileReplace.h"
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -483,39 +483,13 @@ void Keep(TKept kept)
 // reading it would take the memory of the machine.
 constexpr qint64 MaxFileBytes = qint64(256) << 20;
 
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Why what a status describes is no settings file to read or replace; ""
-// for a regular file of a size that can be read.
-QString KindReason(const struct stat &st)
-{
-    if (S_ISREG(st.st_mode))
-        return st.st_size > MaxFileBytes
-                   ? QString("It is larger than %1 MB, too large for a settings file").arg(MaxFileBytes >> 20)
-                   : QString();
-    if (S_ISDIR(st.st_mode))
-        return "It is a folder, not a file";
-    if (S_ISFIFO(st.st_mode))
-        return "It is a pipe, not a regular file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "It is a device, not a regular file";
-    if (S_ISSOCK(st.st_mode))
-        return "It is a socket, not a regular file";
-    if (S_ISLNK(st.st_mode))
-        return "It is a link, not a regular file";
-    return "It is not a regular file";
-}
-
 // What stands at a settings path, followed through links: a regular file
 // of a size that can be read (fit, st its status), nothing at all
 // (missing), or something else, told by the reason returned. Only a fit
 // file is read, and only a fit or missing one is written: a pipe would hold
 // a reader for ever, a device feed it without end, and replacing either, or
 // a link that leads nowhere, would destroy what the operator put there.
-QString Unfit(const QByteArray &path, struct stat &st, bool &missing)
+TFileProblem Unfit(const QByteArray &path, struct stat &st, bool &missing)
 {
     missing = false;
     struct stat link;
@@ -527,11 +501,11 @@ QString Unfit(const QByteArray &path, struct stat &st, bool &missing)
     }
     if (S_ISLNK(link.st_mode)) {
         if (::stat(path.constData(), &st) != 0)
-            return "It is a link that leads to no file (" + SystemReason(errno) + ")";
+            return TFileProblem::Of(TFileFault::LinkLeadsNowhere, errno);
     } else {
         st = link;
     }
-    return KindReason(st);
+    return FileKindProblem(st, MaxFileBytes);
 }
 
 // Reads up to size bytes from where the open file stands; fewer when it
@@ -601,14 +575,14 @@ private:
 
 // The file at the path taken apart, or an empty form when there is none to
 // read; unfit tells why a file that is there was not read.
-std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
+std::shared_ptr<TIniFile::TData> Load(const QString &path, TFileProblem &unfit)
 {
     const qint64 now = WallClockNs();
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
     bool missing;
     unfit = Unfit(name, st, missing);
-    if (missing || !unfit.isEmpty())
+    if (missing || !unfit.IsNone())
         return std::make_shared<TIniFile::TData>();
     // A file read before and left alone long enough since costs this look.
     const TStamp looked = StampOf(st);
@@ -620,11 +594,11 @@ std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
     const TFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno != ENOENT)
-            unfit = "It could not be read (" + SystemReason(errno) + ")";
+            unfit = TFileProblem::Of(TFileFault::Unreadable, errno);
         return std::make_shared<TIniFile::TData>();
     }
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
-        unfit = "It changed while it was opened, and is no longer a regular file of a size that can be read";
+        unfit = TFileProblem::Of(TFileFault::ChangedWhileOpened);
         return std::make_shared<TIniFile::TData>();
     }
     const TStamp stamp = StampOf(st);
@@ -639,7 +613,7 @@ std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
         }
     QByteArray bytes;
     if (::lseek(fd.Get(), 0, SEEK_SET) != 0 || !ReadUpTo(fd.Get(), st.st_size, bytes)) {
-        unfit = "It could not be read (" + SystemReason(errno) + ")";
+        unfit = TFileProblem::Of(TFileFault::Unreadable, errno);
         return std::make_shared<TIniFile::TData>();
     }
     ++Parses;
@@ -648,146 +622,12 @@ std::shared_ptr<TIniFile::TData> Load(const QString &path, QString &unfit)
     return data;
 }
 
-int Writes = 0;
-
-const QString ReadOnlyReason = "It is read-only: its owner may not write it";
-const QString ChangedReason = "It changed while it was written, and is no longer the file that was checked";
-
-// The name a write replaces and what stands there now: the path itself, or
-// for a link the file it leads to, found once, so that the write and the
-// check before its replace look at one name whatever happens to the link
-// meanwhile (an operator may keep the file elsewhere and link it beside the
-// program). Missing: nothing there yet, and the write creates the path.
-// Otherwise the reason the file there is not to be replaced, if any.
-QString WriteTarget(const QByteArray &path, QByteArray &target, struct stat &st, bool &missing)
-{
-    missing = false;
-    target = path;
-    if (::lstat(path.constData(), &st) != 0) {
-        // Nothing there, or a folder on the way that cannot be looked into:
-        // the write fails on its own then.
-        missing = true;
-        return {};
-    }
-    if (S_ISLNK(st.st_mode)) {
-        char *resolved = ::realpath(path.constData(), nullptr);
-        if (!resolved)
-            return "It is a link that leads to no file (" + SystemReason(errno) + ")";
-        target = resolved;
-        std::free(resolved);
-        if (::lstat(target.constData(), &st) != 0)
-            return "It is a link that leads to no file (" + SystemReason(errno) + ")";
-    }
-    QString why = KindReason(st);
-    // The write permission is the operator's mark of a file to keep as it
-    // is; root, whom the system lets write anyway, keeps it too.
-    if (why.isEmpty() && !(st.st_mode & S_IWUSR))
-        why = ReadOnlyReason;
-    return why;
-}
-
-bool WriteAll(int fd, const QByteArray &bytes)
-{
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t w = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            if (w == 0)
-                errno = EIO;
-            return false;
-        }
-        at += w;
-    }
-    return true;
-}
-
-// Puts the bytes at the target through a new file beside it, which takes
-// the mode and owner of the file it replaces (checked: its status when it
-// was checked; none when there was no file). Just before the replace the
-// name is looked at again: only the same regular file, still writable, or
-// still nothing, is replaced. "" when the bytes are in place, with written
-// the new file's status; otherwise why not, and nothing at the target or
-// beside it has changed.
-QString Replace(const QByteArray &target, const struct stat *checked, const QByteArray &bytes, struct stat &written)
-{
-    // Made by this process alone (a name nobody has, never through a link)
-    // and in the target's folder, so that the replace is a rename.
-    QByteArray temp;
-    int fd = -1;
-    while (fd < 0) {
-        temp = target + "." + QByteArray::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFF, 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return SystemReason(errno);
-    }
-    auto fail = [&](int error) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.constData());
-        return SystemReason(error);
-    };
-    if (checked) {
-        // The owner first: a change of owner clears the set-id bits that the
-        // mode puts back. Only root may give a file away; anyone else's
-        // replacement is theirs, as a file they create.
-        if ((checked->st_uid != ::geteuid() || checked->st_gid != ::getegid()) &&
-            ::fchown(fd, checked->st_uid, checked->st_gid) != 0 && errno != EPERM)
-            return fail(errno);
-        if (::fchmod(fd, checked->st_mode & 07777) != 0)
-            return fail(errno);
-    }
-    // A write that stops part way (a full disk) is told by the write or the
-    // sync, never by a cut-off file in place.
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
-        return fail(errno);
-    const int closing = ::close(fd);
-    fd = -1;
-    if (closing != 0)
-        return fail(errno);
-    if (TIniFile::BeforeReplace)
-        TIniFile::BeforeReplace(QFile::decodeName(target));
-    struct stat now;
-    const bool there = ::lstat(target.constData(), &now) == 0;
-    const bool same = checked ? there && S_ISREG(now.st_mode) && now.st_dev == checked->st_dev &&
-                                    now.st_ino == checked->st_ino && (now.st_mode & S_IWUSR)
-                              : !there && errno == ENOENT;
-    if (!same) {
-        ::unlink(temp.constData());
-        return there && checked && S_ISREG(now.st_mode) && now.st_ino == checked->st_ino && !(now.st_mode & S_IWUSR)
-                   ? ReadOnlyReason
-                   : ChangedReason;
-    }
-    // Where there was nothing, a file that came meanwhile stays: the system
-    // refuses the replace itself where it can.
-    int renamed = checked ? ::rename(temp.constData(), target.constData())
-                          : ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (renamed != 0 && !checked && (errno == EINVAL || errno == ENOSYS))
-        renamed = ::rename(temp.constData(), target.constData());
-    if (renamed != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        return error == EEXIST ? ChangedReason : SystemReason(error);
-    }
-    // The rename gave the file a new change time.
-    struct stat after;
-    if (::lstat(target.constData(), &after) == 0 && after.st_ino == written.st_ino && after.st_dev == written.st_dev)
-        written = after;
-    return {};
-}
 } // namespace
 
 int TIniFile::ParseCount()
 {
     return Parses;
 }
-
-int TIniFile::WriteCount()
-{
-    return Writes;
-}
-
-std::function<void(const QString &name)> TIniFile::BeforeReplace;
 
 TIniFile::TIniFile(const QString &fileName) : FFileName(fileName), FData(Load(fileName, FUnfit)) {}
 
@@ -1031,37 +871,40 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const
 bool TIniFile::UpdateFile()
 {
     if (!FDirty) {
-        FError.clear();
+        FError = {};
         return true;
     }
-    ++Writes;
     const qint64 started = WallClockNs();
-    QByteArray target;
-    struct stat checked;
-    bool missing;
+    TReplaceTarget target;
     // Looked at again now: what is at the path may have changed since it
     // was read. A file that was there and not read stays as it is too, or
     // its contents would be lost to the few keys written.
-    QString why = WriteTarget(QFile::encodeName(FFileName), target, checked, missing);
-    if (why.isEmpty() && !missing)
+    TFileProblem why = FindReplaceTarget(QFile::encodeName(FFileName), MaxFileBytes, target);
+    if (why.IsNone() && !target.Missing)
         why = FUnfit;
-    if (!why.isEmpty())
+    if (!why.IsNone())
         return Failed(why);
     const QByteArray out = FData->Render();
     struct stat written;
-    why = Replace(target, missing ? nullptr : &checked, out, written);
-    if (!why.isEmpty())
+    why = ReplaceFile(target, out, written);
+    if (why.Kind == TFileFault::FolderNotSynced) {
+        // The new file is in place, and what a later reader finds there; the
+        // write is still told as failed, for it may not outlast a power cut.
+        Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(StampOf(target.Checked)); });
+        return Failed(why);
+    }
+    if (!why.IsNone())
         // The kept form stays the one of the file on disk, which the failed
         // write left as it was; only this object holds the pending changes.
         return Failed(why);
     FDirty = false;
     FFailedAsIs = false;
-    FError.clear();
+    FError = {};
     // What was written is what the file holds now: the next reader takes it
     // as it is, without parsing the file again. The file that was replaced
     // is gone from this path.
-    if (!missing)
-        Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(StampOf(checked)); });
+    if (!target.Missing)
+        Kept.removeIf([&](const TKept &k) { return k.Stamp.SameFile(StampOf(target.Checked)); });
     Keep({StampOf(written), HashBytes(out), started, FData});
     FOwnData = false;
     return true;
@@ -1073,11 +916,11 @@ void TIniFile::Changed()
     FFailedAsIs = false;
 }
 
-bool TIniFile::Failed(const QString &why)
+bool TIniFile::Failed(const TFileProblem &why)
 {
     FError = why;
     FFailedAsIs = true;
     std::fprintf(stderr, "tolvenar: could not write the settings file %s: %s\n", qPrintable(FFileName),
-                 qPrintable(FError));
+                 qPrintable(FError.Text()));
     return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FileReplace.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -27,13 +28,14 @@
 // that leads nowhere) reads as no file, without waiting and without reading
 // from it, and is never written over: a write there fails and tells why.
 //
-// The file is replaced as a whole through a new file beside it, so a failed
-// write leaves the previous file untouched; the failure is reported on
-// standard error. A link is followed once, to the file it leads to, and
-// only that file is replaced, and only if it is still there, the same
-// regular file, just before the replace. A file whose owner may not write
-// it is never replaced, whoever runs the program; a replaced file keeps its
-// mode (and its owner, where the system allows).
+// The file is replaced as a whole through the file replace (FileReplace.h),
+// so a failed write leaves the previous file untouched and nothing beside
+// it; the failure is reported on standard error. A link is followed once,
+// to the file it leads to, and only that file is replaced, and only if it
+// is still there, the same regular file, just before the replace. A file
+// whose owner may not write it is never replaced, whoever runs the program,
+// nor one this user may not write; a replaced file keeps its mode, owner and
+// group, or is not replaced.
 class TIniFile
 {
 public:
@@ -78,23 +80,15 @@ public:
     // Writes pending changes now; true when the file is up to date. On a
     // failure the changes stay pending and ErrorString tells why.
     bool UpdateFile();
-    // Why the last write failed ("" after a write that worked): the
-    // system's reason, for a message that also names FileName.
-    QString ErrorString() const { return FError; }
+    // Why the last write failed ("" after a write that worked), for a
+    // message that also names FileName.
+    QString ErrorString() const { return FError.Text(); }
+    TFileFault ErrorKind() const { return FError.Kind; }
     QString FileName() const { return FFileName; }
 
     // How many times a settings file was read from disk and taken apart in
     // this process.
     static int ParseCount();
-    // How many writes with something to write were tried in this process.
-    static int WriteCount();
-
-    // Called by every write once its new text lies written beside the file,
-    // just before the name it replaces (a link followed to its file) is
-    // looked at again and replaced, with that name. Empty in the program;
-    // tests put something else at the name there.
-    static std::function<void(const QString &name)> BeforeReplace;
-
     // The file taken apart (defined with the reading code).
     struct TData;
 
@@ -103,7 +97,7 @@ private:
     bool RawLine(const QString &section, const QString &key, QByteArrayView &line) const;
     bool RawValue(const QString &section, const QString &key, QString &value) const;
     // Notes why a write failed and tells it on standard error; false.
-    bool Failed(const QString &why);
+    bool Failed(const TFileProblem &why);
     // Notes a change to write.
     void Changed();
     // Makes the form this object changes its own, apart from the kept one.
@@ -112,7 +106,7 @@ private:
     QString FFileName;
     // Why the file found at construction was not read ("" when it was read
     // or there was none); before FData, which is read with it.
-    QString FUnfit;
+    TFileProblem FUnfit;
     // The file as read, shared with the kept form until this object writes.
     std::shared_ptr<TData> FData;
     bool FOwnData = false;
@@ -120,7 +114,7 @@ private:
     // The last write failed and nothing changed since: closing tries it no
     // second time.
     bool FFailedAsIs = false;
-    QString FError;
+    TFileProblem FError;
 };
 
 // Whole-number reading shared by the settings file and the input checks:

@@ -1,3 +1,4 @@
+#include "platform/FileReplace.h"
 #include "platform/TIniFile.h"
 #include "support/OddPaths.h"
 #include <QDir>
@@ -885,7 +886,10 @@ private slots:
         QCOMPARE(::stat("/dev/null", &null), 0);
         QString seen, after, why;
         bool made = true;
-        TIniFile::BeforeReplace = [&](const QString &name) {
+        FileReplaceTest::Seams().At = [&](FileReplaceTest::TStep step, const QByteArray &target) {
+            if (step != FileReplaceTest::TStep::Written)
+                return;
+            const QString name = QFile::decodeName(target);
             seen = name;
             const QByteArray n = QFile::encodeName(name);
             const QByteArray link = QFile::encodeName(p);
@@ -910,7 +914,7 @@ private slots:
                 why = QString::fromLocal8Bit(std::strerror(errno));
             after = OddPaths::Describe(name);
         };
-        const auto reset = qScopeGuard([]() { TIniFile::BeforeReplace = nullptr; });
+        const auto reset = qScopeGuard([]() { FileReplaceTest::Seams().At = nullptr; });
         const QStringList beside =
             QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
         const QString fifoBefore = OddPaths::Describe(QFile::decodeName(fifo));
@@ -990,7 +994,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
         const QString before = OddPaths::Describe(file);
         const QStringList beside = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-        const int writes = TIniFile::WriteCount();
+        const int writes = FileReplaceTest::Seams().Tries;
         bool written;
         QString error;
         {
@@ -1002,7 +1006,7 @@ private slots:
         }
         QVERIFY(!written);
         QCOMPARE(error, QString("It is read-only: its owner may not write it"));
-        QCOMPARE(TIniFile::WriteCount() - writes, 1);
+        QCOMPARE(FileReplaceTest::Seams().Tries - writes, 1);
         QCOMPARE(OddPaths::Describe(file), before);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), beside);
         QCOMPARE(TIniFile(p).ReadInteger("Main", "Top", 50), 5);
@@ -1062,36 +1066,65 @@ private slots:
         QCOMPARE(TIniFile(p).ReadInteger("Main", "Top", 50), 9);
     }
 
+    // A folder whose sync fails after the rename: the write is told as
+    // failed, for it may not outlast a power cut, though the new file is in
+    // place; a later reader reads what the file holds.
+    void folderSyncFailureIsTold()
+    {
+        Put("[Main]\nTop=5\n");
+        FileReplaceTest::Seams().SyncFolder = [](int) { return EIO; };
+        const auto reset = qScopeGuard([]() { FileReplaceTest::Seams().SyncFolder = nullptr; });
+        bool written;
+        TFileFault kind;
+        QString error;
+        {
+            TIniFile ini(path);
+            QCOMPARE(ini.ReadInteger("Main", "Top", 50), 5);
+            ini.WriteInteger("Main", "Top", 9);
+            written = ini.UpdateFile();
+            kind = ini.ErrorKind();
+            error = ini.ErrorString();
+        }
+        QVERIFY(!written);
+        QCOMPARE(kind, TFileFault::FolderNotSynced);
+        QCOMPARE(error, "It was written, but its folder could not be synced to the disk (" +
+                            QString::fromLocal8Bit(std::strerror(EIO)) + ")");
+        QCOMPARE(Get(), QByteArray("[Main]\nTop=9\n"));
+        QCOMPARE(TIniFile(path).ReadInteger("Main", "Top", 50), 9);
+    }
+
     // A failed write is tried once: closing the object after it tries it no
     // second time, unless something was written since.
     void failedWriteTriedOnce_data()
     {
         QTest::addColumn<bool>("update");
-        QTest::addColumn<bool>("changeAfter");
+        // After the failed write: nothing, the same value again, another one.
+        QTest::addColumn<QString>("after");
         QTest::addColumn<int>("tries");
-        QTest::newRow("written at the close only") << false << false << 1;
-        QTest::newRow("written, then closed") << true << false << 1;
-        QTest::newRow("written, changed, closed") << true << true << 2;
-        QTest::newRow("written, same value again, closed") << true << false << 1;
+        QTest::newRow("written at the close only") << false << "nothing" << 1;
+        QTest::newRow("written, then closed") << true << "nothing" << 1;
+        QTest::newRow("written, changed, closed") << true << "changed" << 2;
+        QTest::newRow("written, same value again, closed") << true << "same" << 1;
     }
     void failedWriteTriedOnce()
     {
         QFETCH(bool, update);
-        QFETCH(bool, changeAfter);
+        QFETCH(QString, after);
         QFETCH(int, tries);
         QTemporaryDir folder;
         const QString p = folder.filePath("station.ini");
         QString why;
         QVERIFY2(OddPaths::Make(OddPaths::Pipe, p, why), qPrintable(why));
-        const int writes = TIniFile::WriteCount();
+        const int writes = FileReplaceTest::Seams().Tries;
         {
             TIniFile ini(p);
             ini.WriteInteger("Main", "Top", 9);
             if (update)
                 QVERIFY(!ini.UpdateFile());
-            ini.WriteInteger("Main", "Top", changeAfter ? 10 : 9);
+            if (after != "nothing")
+                ini.WriteInteger("Main", "Top", after == "changed" ? 10 : 9);
         }
-        QCOMPARE(TIniFile::WriteCount() - writes, tries);
+        QCOMPARE(FileReplaceTest::Seams().Tries - writes, tries);
     }
 };
 

@@ -5,6 +5,7 @@
 // file beside it, seen up by its keep-alives on the simulated bus.
 #include "devsim/Program.h"
 #include "devsim/PtyBus.h"
+#include "platform/FileReplace.h"
 #include "platform/TIniFile.h"
 #include "support/BigSettings.h"
 #include "support/OddPaths.h"
@@ -21,6 +22,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -287,22 +289,45 @@ QByteArray Alternate(bool first, const QByteArray &port)
     ::_exit(0);
 }
 
-// A writer started, to be killed.
+// A writer started, to be killed, under a keeper of its own: whatever the
+// writer starts comes to the keeper when the writer dies, and the keeper
+// ends only once all of it has ended, so that what is left in the folder
+// when it has ended is all that a killed write leaves.
 class Writer
 {
 public:
     explicit Writer(const QString &path)
     {
-        int fds[2];
+        int fds[2], pid[2];
         if (::pipe(fds) != 0)
             return;
-        FPid = ::fork();
-        if (FPid == 0) {
+        if (::pipe(pid) != 0) {
             ::close(fds[0]);
-            RunWriter(path, fds[1]);
+            ::close(fds[1]);
+            return;
+        }
+        FKeeper = ::fork();
+        if (FKeeper == 0) {
+            ::close(fds[0]);
+            ::close(pid[0]);
+            if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+                ::_exit(3);
+            const pid_t writer = ::fork();
+            if (writer == 0)
+                RunWriter(path, fds[1]);
+            ::close(fds[1]);
+            if (::write(pid[1], &writer, sizeof writer) != sizeof writer)
+                ::_exit(3);
+            while (::wait(nullptr) > 0 || errno == EINTR) {
+            }
+            ::_exit(0);
         }
         ::close(fds[1]);
+        ::close(pid[1]);
         FTold = fds[0];
+        if (FKeeper > 0 && ::read(pid[0], &FPid, sizeof FPid) != sizeof FPid)
+            FPid = -1;
+        ::close(pid[0]);
     }
     ~Writer()
     {
@@ -327,13 +352,17 @@ public:
         }
         return true;
     }
-    // Kills it at once; the writes it finished in all.
+    // Kills it at once and waits for all it started to end; the writes it
+    // finished in all.
     int Kill()
     {
         if (FPid > 0) {
             ::kill(FPid, SIGKILL);
-            ::waitpid(FPid, nullptr, 0);
             FPid = -1;
+        }
+        if (FKeeper > 0) {
+            ::waitpid(FKeeper, nullptr, 0);
+            FKeeper = -1;
             char buf[64];
             ssize_t n;
             while ((n = ::read(FTold, buf, sizeof buf)) > 0)
@@ -343,6 +372,7 @@ public:
     }
 
 private:
+    pid_t FKeeper = -1;
     pid_t FPid = -1;
     int FTold = -1;
     int FWrites = 0;
@@ -545,23 +575,41 @@ private slots:
     }
 
     // A writer killed at random moments of its writing: the file is always
-    // one of the two whole contents, and the program starts on it.
+    // one of the two whole contents, nothing else is ever left beside it, and
+    // the program starts on it. On the file system the suite runs on, and in
+    // memory where the machine has it.
+    void killedWriterLeavesOldOrNew_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("the suite's temporary folder") << QString();
+        if (QDir("/dev/shm").exists())
+            QTest::newRow("in memory") << "/dev/shm/tst_inifile_faults-XXXXXX";
+    }
     void killedWriterLeavesOldOrNew()
     {
+        QFETCH(QString, where);
         TPtyBus bus;
         QVERIFY(bus.IsOpen());
-        // In memory where the machine has it: a kill cuts a write the same
-        // way there, and a hundred trials do not wait for the disk.
-        QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/tst_inifile_faults-XXXXXX" : QString());
+        QTemporaryDir folder(where.isEmpty() ? QDir::tempPath() + "/tst_inifile_faults-XXXXXX" : where);
         QVERIFY(folder.isValid());
         const QString path = folder.filePath("tolvenar.ini");
         const QByteArray first = Alternate(true, bus.SlavePath().toUtf8());
         const QByteArray second = Alternate(false, bus.SlavePath().toUtf8());
         QVERIFY(WriteFile(path, first));
+        {
+            // Only a file system with files without a name can promise it.
+            const int unnamed = FileReplaceTest::Seams().Unnamed;
+            TIniFile probe(path);
+            probe.WriteString("Station", "Marker", "probe");
+            QVERIFY(probe.UpdateFile());
+            if (FileReplaceTest::Seams().Unnamed == unnamed)
+                QSKIP("this file system has no files without a name: a killed write may leave its named one");
+            QVERIFY(WriteFile(path, first));
+        }
 
         QRandomGenerator rng(1215);
         int seenFirst = 0, seenSecond = 0, writes = 0;
-        for (int trial = 0; trial < 100; ++trial) {
+        for (int trial = 0; trial < 120; ++trial) {
             Writer writer(path);
             QVERIFY(writer.Started());
             // Some trials end it before its first write is through, most
@@ -573,16 +621,12 @@ private slots:
             QVERIFY2(now == first || now == second,
                      qPrintable(QString("trial %1: %2 bytes, neither content").arg(trial).arg(now.size())));
             (now == first ? seenFirst : seenSecond) += 1;
+            const QStringList left =
+                QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QVERIFY2(left == QStringList("tolvenar.ini"), qPrintable(QString("trial %1: %2").arg(trial).arg(left.join(", "))));
         }
         QVERIFY2(writes >= 100, qPrintable(QString::number(writes)));
         QVERIFY2(seenFirst > 0 && seenSecond > 0, qPrintable(QString("%1 %2").arg(seenFirst).arg(seenSecond)));
-        // A write cut off between its temporary file taking a name and
-        // replacing the file can leave that file behind; never another.
-        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &name : left)
-            QVERIFY2(name == "tolvenar.ini" || name.startsWith("tolvenar.ini."), qPrintable(name));
-        if (left.size() > 1)
-            qInfo("%lld temporary files left by killed writes", static_cast<long long>(left.size() - 1));
 
         for (const QByteArray &survivor : {first, second}) {
             bus.ClearFrames();

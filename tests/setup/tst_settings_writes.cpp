@@ -8,6 +8,7 @@
 #include "console/StationHelpers.h"
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
+#include "platform/FileReplace.h"
 #include "platform/TIniFile.h"
 #include "prompts/ErrorDlg.h"
 #include "prompts/Input.h"
@@ -43,12 +44,37 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <unistd.h>
 
 using StationHelpers::HasScheme;
 using StationHelpers::Tap;
 using StationHelpers::U;
 
 namespace {
+
+constexpr uid_t NobodyUid = 65534;
+
+// The process as another user (effective ids only, so that it can be root
+// again) while it lives.
+class TAsUser
+{
+public:
+    explicit TAsUser(uid_t uid) : FUid(uid)
+    {
+        if (FUid != 0 && (::setegid(NobodyUid) != 0 || ::seteuid(FUid) != 0))
+            qFatal("cannot run as user %u", unsigned(FUid));
+    }
+    ~TAsUser()
+    {
+        if (FUid != 0 && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            qFatal("cannot be root again");
+    }
+    TAsUser(const TAsUser &) = delete;
+    TAsUser &operator=(const TAsUser &) = delete;
+
+private:
+    uid_t FUid;
+};
 
 // Answers every prompt an act opens while it lives: the name prompt with a
 // name, the device picker with its OK; the error box and the notice are
@@ -286,6 +312,8 @@ class TestSettingsWrites : public QObject
     // fails and what it is before any write.
     struct TOdd {
         QString Kind, Path, Reason, Before;
+        // The user the act runs as (0: this process's).
+        uid_t As = 0;
     };
     QList<TOdd> FOdd;
 
@@ -316,7 +344,24 @@ private slots:
         QVERIFY(
             QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         FOdd.append({"read-only file", readOnly, {}, {}});
+        // Files an operator other than root may not have replaced: root's,
+        // which he may not write, and root's shared one that he may write
+        // but whose owner a file of his cannot keep.
+        if (::geteuid() == 0) {
+            QCOMPARE(::chmod(QFile::encodeName(FDir.path()).constData(), 0777), 0);
+            for (const char *name : {"root's.ini", "root's shared.ini"}) {
+                const QString path = FDir.filePath(name);
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("[Main]\nLeft=120\nTop=80\n");
+                f.close();
+                QCOMPARE(::chmod(QFile::encodeName(path).constData(), name[7] == 's' ? 0666 : 0644), 0);
+                FOdd.append({name[7] == 's' ? "root's shared file, as another user" : "root's file, as another user",
+                             path, {}, {}, NobodyUid});
+            }
+        }
         for (TOdd &odd : FOdd) {
+            const TAsUser as(odd.As);
             TIniFile ini(odd.Path);
             ini.WriteBool("Main", "Probe", true);
             QVERIFY(!ini.UpdateFile());
@@ -325,7 +370,15 @@ private slots:
             odd.Before = OddPaths::Describe(odd.Path);
         }
         FReason = FOdd[0].Reason;
-        QCOMPARE(FOdd.last().Reason, QString("It is read-only: its owner may not write it"));
+        for (const TOdd &odd : FOdd) {
+            if (odd.Kind == "read-only file")
+                QCOMPARE(odd.Reason, QString("It is read-only: its owner may not write it"));
+            if (odd.Kind == "root's file, as another user")
+                QCOMPARE(odd.Reason, QString("It is read-only for the user nobody, who runs the program"));
+            if (odd.Kind == "root's shared file, as another user")
+                QCOMPARE(odd.Reason, QString("It belongs to the user root and the group root, which a file written "
+                                             "by this user cannot keep"));
+        }
     }
 
     void cleanup()
@@ -355,10 +408,13 @@ private slots:
         IniFileName = path.Path;
         {
             TModalScript script;
-            const int writes = TIniFile::WriteCount();
-            a.Do();
+            const int writes = FileReplaceTest::Seams().Tries;
+            {
+                const TAsUser as(path.As);
+                a.Do();
+            }
             // Tried once, told once.
-            QCOMPARE(TIniFile::WriteCount() - writes, 1);
+            QCOMPARE(FileReplaceTest::Seams().Tries - writes, 1);
             QCOMPARE(script.Errors.size(), 1);
             QVERIFY2(script.Errors[0].contains(path.Path), qPrintable(script.Errors[0]));
             QVERIFY2(script.Errors[0].contains(path.Reason), qPrintable(script.Errors[0]));
