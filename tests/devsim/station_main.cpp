@@ -277,10 +277,19 @@ private:
                     radios << QString("radio %1 on %2").arg(i + 1).arg(Antennas(std::uint8_t(r.Data[i])));
             return "selection, " + (radios.isEmpty() ? QString("nothing selected") : radios.join(", "));
         }
-        case 53:
-            return QString("selection of radio %1, %2")
-                .arg(r.Data.isEmpty() ? 0 : int(std::uint8_t(r.Data[0])))
-                .arg(r.Data.size() > 1 ? Hex(std::uint8_t(r.Data[1])) : QString("-"));
+        case 53: {
+            // A YG-8 is sent the antenna's number, the other devices its bit.
+            const int radio = r.Data.isEmpty() ? 0 : int(std::uint8_t(r.Data[0]));
+            if (r.Data.size() < 2)
+                return QString("selection of radio %1, no antenna byte").arg(radio);
+            const auto b = std::uint8_t(r.Data[1]);
+            if ((r.Address & 0xF8) == 0x18)
+                return QString("selection, radio %1 on %2")
+                    .arg(radio)
+                    .arg(b >= 1 && b <= 8 ? QString("antenna %1").arg(b) : b == 0 ? QString("none")
+                                                                                  : QString("antenna %1 (none such)").arg(b));
+            return QString("selection, radio %1 on %2").arg(radio).arg(Antennas(b));
+        }
         case 20:
         case 21:
             return QString("Macro-mode state of radios %1, %2")
@@ -308,8 +317,18 @@ private:
         switch (cmd) {
         case 19:
             return QString("radio %1 is on %2").arg(at(0)).arg(BandName(at(1)));
-        case 24:
-            return QString("status, radio 1 on %1, radio 2 on %2").arg(Antennas(at(0)), Antennas(at(1)));
+        case 24: {
+            QString text = QString("status, radio 1 on %1, radio 2 on %2").arg(Antennas(at(0)), Antennas(at(1)));
+            // Refused: asked for, and held by another radio.
+            for (int radio = 1; radio <= 2; ++radio)
+                if (at(radio + 1))
+                    text += QString("; radio %1 waits for %2").arg(radio).arg(Antennas(at(radio + 1)));
+            return text;
+        }
+        case 195:
+        case 198:
+        case 205:
+            return QString("selection of radio %1 taken").arg(at(0));
         case 193: {
             QStringList on;
             const int relays = at(0) * 256 + at(1);
