@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +25,80 @@ std::vector<char *> Pointers(QList<QByteArray> &strings)
         pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// What the child tells its starter through the status pipe, which closes
+// at the exec. A step that fails writes its record with errno and ends the
+// child; the set-up hook writes one before and one after it runs, so a hook
+// that ends the child shows as a set-up that did not return.
+enum TStartStep : int {
+    stepParentGone = 1,
+    stepDevNull,
+    stepDescriptors,
+    stepChdir,
+    stepSetupEntered,
+    stepSetupReturned,
+    stepExec,
+};
+struct TStartRecord {
+    int Step;
+    int Error;
+};
+
+void Tell(int fd, TStartStep step, int error)
+{
+    const TStartRecord record{step, error};
+    ssize_t n;
+    do
+        n = ::write(fd, &record, sizeof record);
+    while (n < 0 && errno == EINTR);
+}
+
+[[noreturn]] void Fail(int fd, TStartStep step)
+{
+    Tell(fd, step, errno);
+    ::_exit(127);
+}
+
+// A descriptor the child needs, moved above standard input, output and
+// error so that setting those up cannot close it; closed at the exec.
+int AboveStandard(int fd)
+{
+    return fd < 0 || fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+// Every descriptor from 3 up is closed at the exec: the program holds only
+// standard input, output and error, whatever this process had open.
+bool CloseTheRestAtExec()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return true;
+    // Kernels (and emulators) without it: one by one, up to the limit.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    const rlim_t top = limit.rlim_cur == RLIM_INFINITY ? 1u << 20 : limit.rlim_cur;
+    for (rlim_t fd = 3; fd < top; ++fd)
+        ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
+QString StepName(int step)
+{
+    switch (step) {
+    case stepParentGone:
+        return "the starter was gone";
+    case stepDevNull:
+        return "opening /dev/null";
+    case stepDescriptors:
+        return "setting up standard input, output and error";
+    case stepChdir:
+        return "changing to the working folder";
+    case stepExec:
+        return "starting the program";
+    default:
+        return "setting up the child";
+    }
 }
 
 } // namespace
@@ -65,21 +141,34 @@ void TChildProcess::start(const QString &program, const QStringList &arguments)
         ::close(started[1]);
         return;
     }
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(FMergeOutput && errors[1] >= 0 ? errors[1] : null, 1);
-        if (errors[1] >= 0)
-            ::dup2(errors[1], 2);
-        if (dir.isEmpty() || ::chdir(dir.constData()) == 0) {
-            if (FModifier)
-                FModifier();
-            ::execvpe(argv[0], argv.data(), envp.data());
+        // The child ends with the thread that started it (a test process
+        // that dies, a test that forgets it), not orphaned; a parent already
+        // gone before this was set would never send the signal.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int status = AboveStandard(started[1]);
+        if (::getppid() != parent)
+            Fail(status, stepParentGone);
+        const int null = AboveStandard(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        if (null < 0)
+            Fail(status, stepDevNull);
+        const int err = AboveStandard(errors[1]);
+        if (::dup2(null, 0) < 0 || ::dup2(FMergeOutput && err >= 0 ? err : null, 1) < 0 ||
+            (err >= 0 && ::dup2(err, 2) < 0))
+            Fail(status, stepDescriptors);
+        if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
+            Fail(status, stepChdir);
+        if (!CloseTheRestAtExec())
+            Fail(status, stepDescriptors);
+        if (FModifier) {
+            Tell(status, stepSetupEntered, 0);
+            FModifier();
+            Tell(status, stepSetupReturned, 0);
         }
-        const int error = errno;
-        (void)!::write(started[1], &error, sizeof error);
-        ::_exit(127);
+        ::execvpe(argv[0], argv.data(), envp.data());
+        Fail(status, stepExec);
     }
     ::close(started[1]);
     if (errors[1] >= 0)
@@ -106,22 +195,51 @@ bool TChildProcess::waitForStarted(int msecs)
 {
     if (FStartPipe < 0)
         return FPid > 0 && FError.isEmpty();
-    // The pipe closes on the program's start; a failed start writes its
-    // errno first.
-    struct pollfd wait = {FStartPipe, POLLIN, 0};
-    if (::poll(&wait, 1, msecs) != 1) {
-        FError = "not started within " + QString::number(msecs) + " ms";
-        return false;
+    // The pipe closes at the program's start (or the child's end); before
+    // that, the child says where it failed.
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray said;
+    for (;;) {
+        const int left = int(qMax<qint64>(0, msecs - waited.elapsed()));
+        struct pollfd wait = {FStartPipe, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 1) {
+            FError = "not started within " + QString::number(msecs) + " ms";
+            return false;
+        }
+        char buf[256];
+        const ssize_t n = ::read(FStartPipe, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        said.append(buf, n);
     }
-    int error = 0;
-    const bool failed = ::read(FStartPipe, &error, sizeof error) == sizeof error;
     ::close(FStartPipe);
     FStartPipe = -1;
-    if (failed) {
-        FError = QString::fromLocal8Bit(std::strerror(error));
-        Reap(0);
+    bool inSetup = false;
+    for (qsizetype at = 0; at + qsizetype(sizeof(TStartRecord)) <= said.size(); at += sizeof(TStartRecord)) {
+        TStartRecord record{};
+        std::memcpy(&record, said.constData() + at, sizeof record);
+        if (record.Step == stepSetupEntered) {
+            inSetup = true;
+        } else if (record.Step == stepSetupReturned) {
+            inSetup = false;
+        } else {
+            FError = StepName(record.Step) + ": " + QString::fromLocal8Bit(std::strerror(record.Error));
+            Reap(0);
+            return false;
+        }
     }
-    return !failed;
+    if (inSetup) {
+        FError = "the set-up before the program ended the child";
+        Reap(0);
+        return false;
+    }
+    return true;
 }
 
 bool TChildProcess::waitForFinished(int msecs)
@@ -156,6 +274,15 @@ void TChildProcess::terminate()
 {
     if (FPid > 0 && !FReaped)
         ::kill(FPid, SIGTERM);
+}
+
+void TChildProcess::closeReadChannel()
+{
+    Drain();
+    FErrNotifier.reset();
+    if (FErrPipe >= 0)
+        ::close(FErrPipe);
+    FErrPipe = -1;
 }
 
 QByteArray TChildProcess::readAllStandardError()

@@ -16,7 +16,12 @@ namespace DevSim {
 // cannot start anything: Qt asks clone() for a process descriptor
 // (CLONE_PIDFD), which the emulator refuses. This one forks plainly.
 // Standard input and output are /dev/null; standard error is collected
-// while the event loop runs, as QProcess does, or forwarded.
+// while the event loop runs, as QProcess does, or forwarded. The program
+// holds no other descriptor of this process, and it is killed when the
+// thread that started it ends, so a test that dies leaves nothing running.
+// A child that fails before its program runs (the working folder, its
+// descriptors, the set-up hook, the exec) is a failed start, and
+// errorString() says where and why.
 class TChildProcess
 {
 public:
@@ -27,7 +32,9 @@ public:
 
     void setProcessEnvironment(const QProcessEnvironment &environment) { FEnvironment = environment; }
     void setWorkingDirectory(const QString &dir) { FDir = dir; }
-    // Runs in the child between the fork and the start of the program.
+    // Runs in the child between the fork and the start of the program, after
+    // its working folder and standard descriptors are set up; a hook that
+    // ends the child makes the start fail.
     void setChildProcessModifier(const std::function<void()> &modifier) { FModifier = modifier; }
     // ForwardedErrorChannel: standard error is this process's;
     // MergedChannels: standard output is collected with standard error;
@@ -47,6 +54,9 @@ public:
     void kill();
     void terminate();
     QByteArray readAllStandardError();
+    // Stops collecting: the program's next write to the pipe fails, as when
+    // the reader of its output ends.
+    void closeReadChannel();
     // What was collected: with MergedChannels, output and errors in order.
     QByteArray readAll() { return readAllStandardError(); }
     // Of a program that has ended.

@@ -1,5 +1,6 @@
 #include "devsim/PtyBus.h"
 #include "devsim/SimDevices.h"
+#include "link/Comm.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <pty.h>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace DevSim {
 
@@ -44,6 +46,8 @@ void AppendPair(QByteArray &out, std::uint8_t value)
 }
 
 } // namespace
+
+const int TPtyBus::MaxLineLength = TfmComm::MaxLineLength;
 
 TRequest ParseRequest(const QByteArray &line)
 {
@@ -282,11 +286,22 @@ void TPtyBus::ReadMaster()
             const qint64 at = Now();
             for (ssize_t i = 0; i < n; ++i) {
                 if (buf[i] == '\r') {
+                    if (FDropping >= 0) {
+                        const qint64 length = std::exchange(FDropping, -1);
+                        emit LineDropped(length);
+                        continue;
+                    }
                     const QByteArray line = FPartial;
                     FPartial.clear();
                     HandleLine(line, at);
                     if (FMaster < 0)
                         return; // a handler made the device vanish
+                } else if (FDropping >= 0) {
+                    ++FDropping;
+                } else if (FPartial.size() >= MaxLineLength) {
+                    // A line without an end must not grow without end.
+                    FDropping = FPartial.size() + 1;
+                    FPartial.clear();
                 } else {
                     FPartial.append(buf[i]);
                 }

@@ -93,6 +93,10 @@ public:
     // arrived, or timeoutMs has passed.
     bool WaitForFrames(const QByteArray &prefix, int count, int timeoutMs);
 
+    // The longest line kept, as the console keeps it: a longer one is
+    // dropped up to its carriage return and told by LineDropped.
+    static const int MaxLineLength;
+
     qint64 Now() const { return FClock.elapsed(); }
     // Reads what waits on the line now, without waiting for the event loop
     // (a test that counts the program's ticks reads right after each one).
@@ -104,6 +108,9 @@ signals:
     // return), the keep-alive answer included; raw bytes from Send() are not
     // lines and do not show here.
     void LineSent(const QByteArray &line);
+    // A line longer than MaxLineLength ended; length is its whole length
+    // without the carriage return.
+    void LineDropped(qint64 length);
 
 private:
     void ReadMaster();
@@ -116,6 +123,8 @@ private:
     QSocketNotifier *FReadNotifier = nullptr;
     QSocketNotifier *FWriteNotifier = nullptr;
     QByteArray FPartial;
+    // Bytes of an over-long line dropped so far, -1 while none is.
+    qint64 FDropping = -1;
     QByteArray FOut;
     QElapsedTimer FClock;
     QList<TFrame> FFrames;

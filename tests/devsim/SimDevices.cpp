@@ -59,6 +59,43 @@ QByteArray TAntennaSwitch::StatusData() const
     return d;
 }
 
+bool TAntennaSwitch::Request(int radio, std::uint8_t mask)
+{
+    if (radio < 1 || radio > 4)
+        return false;
+    const QByteArray before = StatusData();
+    FAsked[radio - 1] = mask;
+    Selection[radio - 1] &= mask;
+    Grant();
+    return StatusData() != before;
+}
+
+void TAntennaSwitch::Grant()
+{
+    // In radio order: of antennas freed at once, the lowest radio waiting
+    // for one gets it.
+    for (int radio = 0; radio < 4; ++radio) {
+        std::uint8_t heldByOthers = 0;
+        for (int other = 0; other < 4; ++other)
+            if (other != radio)
+                heldByOthers |= Selection[other];
+        Selection[radio] |= std::uint8_t(FAsked[radio] & ~heldByOthers);
+        Conflict[radio] = std::uint8_t(FAsked[radio] & ~Selection[radio]);
+    }
+}
+
+void TAntennaSwitch::TakeSelections()
+{
+    // A request of zeros cannot say which radio it is for and changes
+    // nothing; the status is reported all the same.
+    AnswerWith(17, 24, [this](const TRequest &r) {
+        for (int radio = 1; radio <= 4 && radio <= r.Data.size(); ++radio)
+            if (r.Data[radio - 1] != 0)
+                Request(radio, std::uint8_t(r.Data[radio - 1]));
+        return StatusData();
+    });
+}
+
 std::uint8_t TRadioDevice::BaseOf(TFamily family)
 {
     switch (family) {
@@ -86,13 +123,31 @@ std::uint8_t TRadioDevice::SelectionReplyOf(TFamily family)
 }
 
 TRadioDevice::TRadioDevice(TPtyBus *bus, TFamily family, int unit)
-    : TSimDevice(bus, std::uint8_t(BaseOf(family) + unit))
+    : TSimDevice(bus, std::uint8_t(BaseOf(family) + unit)), FFamily(family)
 {
     // The selection is echoed back: radio number, unused byte, antenna.
     AnswerWith(53, SelectionReplyOf(family), [](const TRequest &r) {
         QByteArray d = r.Data.left(3);
         while (d.size() < 3)
             d.append('\0');
+        return d;
+    });
+}
+
+void TRadioDevice::Drive(TAntennaSwitch *antennaSwitch)
+{
+    AnswerWith(53, SelectionReplyOf(FFamily), [this, antennaSwitch](const TRequest &r) {
+        QByteArray d = r.Data.left(3);
+        while (d.size() < 3)
+            d.append('\0');
+        const int radio = std::uint8_t(d[0]);
+        const auto selection = std::uint8_t(d[1]);
+        std::uint8_t mask = selection;
+        if (FFamily == YG8)
+            mask = selection >= 1 && selection <= 8 ? std::uint8_t(1u << (selection - 1)) : 0;
+        if (antennaSwitch->Request(radio, mask))
+            QMetaObject::invokeMethod(antennaSwitch, [antennaSwitch]() { antennaSwitch->SendStatus(); },
+                                      Qt::QueuedConnection);
         return d;
     });
 }

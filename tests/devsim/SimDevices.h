@@ -55,12 +55,28 @@ class TAntennaSwitch : public TSimDevice
     Q_OBJECT
 public:
     TAntennaSwitch(TPtyBus *bus, int unit);
-    // Radios 1 to 4.
+    // Radios 1 to 4 (index 0 to 3): the antennas each one holds, and those
+    // it asked for that another radio holds. Tests may also set them
+    // directly to make the switch report anything.
     std::array<std::uint8_t, 4> Selection{};
     std::array<std::uint8_t, 4> Conflict{};
     // Command 24: sel1 sel2 conf1 conf2 sel3 sel4 conf3 conf4.
     QByteArray StatusData() const;
     void SendStatus() { Report(24, StatusData()); }
+
+    // Radio 1 to 4 asks for the antennas of mask (bit n-1 antenna n), in
+    // place of what it asked for before. It lets go of the antennas it no
+    // longer asks for and is given each asked-for antenna that no other
+    // radio holds; the others are its conflict until their holder lets go
+    // of them, when they are given to it. True when the status changed.
+    bool Request(int radio, std::uint8_t mask);
+    // Takes the console's selection requests (command 17, one byte per radio,
+    // the radio's own byte non-zero) and answers each with its status.
+    void TakeSelections();
+
+private:
+    void Grant();
+    std::array<std::uint8_t, 4> FAsked{};
 };
 
 // Radio-side devices. Each reports the band of a radio (command 19) and
@@ -75,6 +91,14 @@ public:
     static std::uint8_t SelectionReplyOf(TFamily family);
     // Command 19: radio number, band (0 none, 1 to 12).
     void SendBand(int radio, int band) { Report(19, Payload({radio, band})); }
+    // The device sets its radio's antennas on a switch: a selection (53:
+    // radio, then the antenna number for a YG-8 and the antenna mask for the
+    // others) becomes that radio's request there, and the switch reports its
+    // status after the device's own reply when that changed it.
+    void Drive(TAntennaSwitch *antennaSwitch);
+
+private:
+    TFamily FFamily;
 };
 
 // Relay driver 0x30 + unit: status 193 (relays 16..9, relays 8..1), poll

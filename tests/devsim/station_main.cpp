@@ -2,7 +2,7 @@
 // tests, on a pseudo-terminal that a symlink names, playing a two-radio
 // station until stopped.
 //
-//   tolvenar-station [--move-every SECONDS] <link path>
+//   tolvenar-station [--move-every SECONDS] <link path>   (--help for more)
 //
 // The console is pointed at the link with UsbPort= in its settings file.
 // Every line the console writes is printed as it arrives, with what the
@@ -11,16 +11,20 @@
 #include "devsim/SimDevices.h"
 #include "devsim/SimRelayConfig.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,15 +55,51 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &c, 1);
 }
 
+// Set once standard output has gone (the reader of a pipe ended): the
+// station then stops as if interrupted, and says so on standard error.
+bool OutputGone = false;
+
 void Print(const QString &text)
 {
-    std::fputs(qPrintable(text + '\n'), stdout);
-    std::fflush(stdout);
+    if (OutputGone)
+        return;
+    const QByteArray bytes = (text + '\n').toLocal8Bit();
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return;
+    OutputGone = true;
+    std::fprintf(stderr, "tolvenar-station: standard output is gone (%s); stopping\n", std::strerror(errno));
+    // Queued: the loop may not run yet, and the caller is inside a handler.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// A refusal or a failure, for the operator, on standard error.
+void Complain(const QString &text)
+{
+    std::fputs(qPrintable("tolvenar-station: " + text + '\n'), stderr);
 }
 
 QString Hex(std::uint8_t b)
 {
     return QStringLiteral("%1").arg(uint(b), 2, 16, QChar('0')).toUpper();
+}
+
+// A line off the bus as printable text: bytes outside printable ASCII,
+// which a terminal would take as its own controls, and the backslash are
+// written as \xHH.
+QString Printable(const QByteArray &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (char c : line) {
+        const auto b = std::uint8_t(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out += QChar(b);
+        else
+            out += "\\x" + Hex(b);
+    }
+    return out;
 }
 
 QString Bytes(const QByteArray &data)
@@ -99,10 +139,17 @@ bool ParseReply(const QByteArray &line, std::uint8_t &cmd, std::uint8_t &source,
     return true;
 }
 
+// How often a radio moves band: every given number of seconds, never, or
+// every 20 to 30 s.
+struct TMoves {
+    enum TKind { Random, Never, Every } Kind = Random;
+    int Seconds = 0;
+};
+
 class TStation : public QObject
 {
 public:
-    TStation(const QString &linkPath, int moveEveryS) : FLinkPath(linkPath), FMoveEveryS(moveEveryS)
+    TStation(const QString &linkPath, TMoves moves) : FLinkPath(linkPath), FMoves(moves)
     {
         FClock.start();
         FSwitch = new TAntennaSwitch(&FBus, 1);
@@ -116,60 +163,67 @@ public:
                   {FRadios[0].Device->Address(), "YG-8 1 (radio 1)"},
                   {FRadios[1].Device->Address(), "YG-8 2 (radio 2)"},
                   {0xFA, "every device"}};
-        // The switch takes the console's selection and reports its status
-        // back, so the console's antenna lights show what the switch did.
-        // A request names one radio by its non-zero byte; one of zeros
-        // cannot say which radio it is for and changes nothing.
-        FSwitch->AnswerWith(17, 24, [this](const TRequest &r) {
-            for (int radio = 0; radio < 4 && radio < r.Data.size(); ++radio)
-                if (r.Data[radio] != 0)
-                    FSwitch->Selection[radio] = std::uint8_t(r.Data[radio]);
-            // Each radio's conflicts are the antennas the others hold.
-            for (int radio = 0; radio < 4; ++radio) {
-                FSwitch->Conflict[radio] = 0;
-                for (int other = 0; other < 4; ++other)
-                    if (other != radio)
-                        FSwitch->Conflict[radio] |= FSwitch->Selection[other];
-            }
-            return FSwitch->StatusData();
-        });
+        // The switch takes the console's selections, straight (the radios'
+        // target a switch) or through the radios' YG-8s (their target the
+        // YG-8s), and reports its status back, so the console's antenna
+        // lights show what the switch did.
+        FSwitch->TakeSelections();
+        for (TRadio &radio : FRadios)
+            radio.Device->Drive(FSwitch);
         connect(&FBus, &TPtyBus::FrameReceived, this, [this](const TFrame &f) { Received(f.Text); });
         connect(&FBus, &TPtyBus::LineSent, this, [this](const QByteArray &line) { Sent(line); });
+        connect(&FBus, &TPtyBus::LineDropped, this, [this](qint64 length) {
+            Print(QString("%1 <- (a line of %2 characters, more than the %3 a line may have: dropped)")
+                      .arg(Stamp())
+                      .arg(length)
+                      .arg(TPtyBus::MaxLineLength));
+        });
     }
 
     ~TStation() override { RemoveLink(); }
 
-    // False, with the reason printed, when the station cannot stand at the
+    // False, with the reason said, when the station cannot stand at the
     // link path.
     bool Start()
     {
         if (!FBus.IsOpen()) {
-            Print("tolvenar-station: no pseudo-terminal could be made");
+            Complain("no pseudo-terminal could be made");
             return false;
         }
         if (!MakeLink())
             return false;
         Print(QString("tolvenar-station: a station on %1 (the pseudo-terminal %2)").arg(FLinkPath, FBus.SlavePath()));
         Print("  on the bus: the link unit, antenna switch 1 (0x21), relay driver 1 (0x31),\n"
-              "  the band decoders of radio 1 (YG-8 unit 1, 0x19) and radio 2 (YG-8 unit 2, 0x1A)");
-        Print(QString("  radio 1 on %1, radio 2 on %2; one of them moves band every %3")
-                  .arg(BandName(FRadios[0].Band), BandName(FRadios[1].Band),
-                       FMoveEveryS > 0 ? QString("%1 s").arg(FMoveEveryS) : QString("20 to 30 s")));
+              "  the band decoders of radio 1 (YG-8 unit 1, 0x19) and radio 2 (YG-8 unit 2, 0x1A),\n"
+              "  which set their radio's antennas on switch 1");
+        QString moves;
+        switch (FMoves.Kind) {
+        case TMoves::Random:
+            moves = "one of them moves band every 20 to 30 s";
+            break;
+        case TMoves::Never:
+            moves = "the bands stay where they are";
+            break;
+        case TMoves::Every:
+            moves = QString("one of them moves band every %1 s").arg(FMoves.Seconds);
+            break;
+        }
+        Print(QString("  radio 1 on %1, radio 2 on %2; %3")
+                  .arg(BandName(FRadios[0].Band), BandName(FRadios[1].Band), moves));
         Print(QString("  the console's settings file (tolvenar.ini beside it, console closed):\n"
                       "    [Comm]\n"
                       "    UsbPort=%1\n"
-                      "  and for the console to poll switch 1 with radio 1's and radio 2's selections:\n"
-                      "    [Device]\n"
-                      "    Type_1=1\n"
-                      "    Type_2=1")
+                      "  with radios 1 and 2 on switch 1, through their YG-8s (Type_1=5, UnitId_1=1,\n"
+                      "  Switch_1=1 and the same for radio 2 with unit 2 in [Device], as the README's\n"
+                      "  tools/screenshot/station.ini has them) or straight (Type_1=1, Type_2=1)")
                   .arg(FLinkPath));
         Print("  '<-' the console wrote, '->' the station sent (only while it hears the console);\n"
               "  Ctrl-C stops it");
 
         connect(&FReports, &QTimer::timeout, this, [this]() { Report(); });
         FReports.start(ReportEveryMs);
-        FMoves.setSingleShot(true);
-        connect(&FMoves, &QTimer::timeout, this, [this]() { MoveBand(); });
+        FMoveTimer.setSingleShot(true);
+        connect(&FMoveTimer, &QTimer::timeout, this, [this]() { MoveBand(); });
         ScheduleMove();
         return true;
     }
@@ -208,7 +262,7 @@ private:
         } else {
             what = "not a request";
         }
-        Print(QString("%1 <- %2  %3").arg(Stamp(), QString::fromLatin1(line), what));
+        Print(QString("%1 <- %2  %3").arg(Stamp(), Printable(line), what));
     }
 
     static QString RequestMeaning(const TRequest &r)
@@ -223,10 +277,19 @@ private:
                     radios << QString("radio %1 on %2").arg(i + 1).arg(Antennas(std::uint8_t(r.Data[i])));
             return "selection, " + (radios.isEmpty() ? QString("nothing selected") : radios.join(", "));
         }
-        case 53:
-            return QString("selection of radio %1, %2")
-                .arg(r.Data.isEmpty() ? 0 : int(std::uint8_t(r.Data[0])))
-                .arg(r.Data.size() > 1 ? Hex(std::uint8_t(r.Data[1])) : QString("-"));
+        case 53: {
+            // A YG-8 is sent the antenna's number, the other devices its bit.
+            const int radio = r.Data.isEmpty() ? 0 : int(std::uint8_t(r.Data[0]));
+            if (r.Data.size() < 2)
+                return QString("selection of radio %1, no antenna byte").arg(radio);
+            const auto b = std::uint8_t(r.Data[1]);
+            if ((r.Address & 0xF8) == 0x18)
+                return QString("selection, radio %1 on %2")
+                    .arg(radio)
+                    .arg(b >= 1 && b <= 8 ? QString("antenna %1").arg(b) : b == 0 ? QString("none")
+                                                                                  : QString("antenna %1 (none such)").arg(b));
+            return QString("selection, radio %1 on %2").arg(radio).arg(Antennas(b));
+        }
         case 20:
         case 21:
             return QString("Macro-mode state of radios %1, %2")
@@ -245,7 +308,7 @@ private:
             what = "link unit: keep-alive answer";
         else if (ParseReply(line, cmd, source, data))
             what = NameOf(source) + ": " + ReplyMeaning(cmd, data);
-        Print(QString("%1 -> %2  %3").arg(Stamp(), QString::fromLatin1(line), what));
+        Print(QString("%1 -> %2  %3").arg(Stamp(), Printable(line), what));
     }
 
     static QString ReplyMeaning(std::uint8_t cmd, const QByteArray &data)
@@ -254,8 +317,18 @@ private:
         switch (cmd) {
         case 19:
             return QString("radio %1 is on %2").arg(at(0)).arg(BandName(at(1)));
-        case 24:
-            return QString("status, radio 1 on %1, radio 2 on %2").arg(Antennas(at(0)), Antennas(at(1)));
+        case 24: {
+            QString text = QString("status, radio 1 on %1, radio 2 on %2").arg(Antennas(at(0)), Antennas(at(1)));
+            // Refused: asked for, and held by another radio.
+            for (int radio = 1; radio <= 2; ++radio)
+                if (at(radio + 1))
+                    text += QString("; radio %1 waits for %2").arg(radio).arg(Antennas(at(radio + 1)));
+            return text;
+        }
+        case 195:
+        case 198:
+        case 205:
+            return QString("selection of radio %1 taken").arg(at(0));
         case 193: {
             QStringList on;
             const int relays = at(0) * 256 + at(1);
@@ -290,8 +363,11 @@ private:
 
     void ScheduleMove()
     {
-        const int s = FMoveEveryS > 0 ? FMoveEveryS : 20 + int(QRandomGenerator::global()->bounded(11));
-        FMoves.start(s * 1000);
+        if (FMoves.Kind == TMoves::Never)
+            return;
+        const int s =
+            FMoves.Kind == TMoves::Every ? FMoves.Seconds : 20 + int(QRandomGenerator::global()->bounded(11));
+        FMoveTimer.start(std::chrono::seconds(s));
     }
 
     // The radios take turns; a radio never moves to the band the other one
@@ -319,46 +395,96 @@ private:
         ScheduleMove();
     }
 
+    // What a symlink names, empty when it is none.
+    static QString LinkTarget(const QByteArray &path)
+    {
+        char target[4096] = {};
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        return n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+    }
+
+    // A link that a station left behind names a pseudo-terminal by its
+    // number in the folder this station's own terminal is in, and that
+    // terminal is gone, or is this station's own: the number was free when
+    // it was made. Any other link is someone's, and so is a link to a
+    // terminal that is there, another station's or a program's.
+    bool LeftBehind(const QString &target) const
+    {
+        if (target == FBus.SlavePath())
+            return true;
+        const QFileInfo own(FBus.SlavePath());
+        const QFileInfo named(target);
+        const QString number = named.fileName();
+        if (!named.isAbsolute() || named.path() != own.path() || number.isEmpty())
+            return false;
+        for (QChar c : number)
+            if (c < '0' || c > '9')
+                return false;
+        struct stat st {
+        };
+        return ::lstat(QFile::encodeName(target).constData(), &st) != 0 && errno == ENOENT;
+    }
+
     bool MakeLink()
     {
         const QByteArray path = QFile::encodeName(FLinkPath);
+        const QByteArray pty = QFile::encodeName(FBus.SlavePath());
         struct stat st {
         };
-        if (::lstat(path.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-            Print(QString("tolvenar-station: %1 exists and is not a symlink; it is left as it is").arg(FLinkPath));
+        if (::lstat(path.constData(), &st) != 0) {
+            if (errno != ENOENT) {
+                Complain(QString("cannot look at %1: %2").arg(FLinkPath, QString::fromLocal8Bit(std::strerror(errno))));
+                return false;
+            }
+            // Nothing there; if something came meanwhile, it stays.
+            if (::symlink(pty.constData(), path.constData()) != 0) {
+                Complain(QString("cannot make the symlink %1: %2")
+                             .arg(FLinkPath, QString::fromLocal8Bit(std::strerror(errno))));
+                return false;
+            }
+            FLinked = true;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            Complain(QString("%1 exists and is not a symlink; it is left as it is").arg(FLinkPath));
             return false;
         }
-        // Made beside and renamed over an old link, so a console that had
+        const QString old = LinkTarget(path);
+        if (!LeftBehind(old)) {
+            Complain(QString("%1 is a symlink to %2, not a station's link left behind (to a pseudo-terminal "
+                             "that is gone); it is left as it is")
+                         .arg(FLinkPath, old));
+            return false;
+        }
+        // Made beside and renamed over the old link, so a console that had
         // the old one sees a link made anew.
         const QByteArray fresh = path + ".new-" + QByteArray::number(QCoreApplication::applicationPid());
         ::unlink(fresh.constData());
-        if (::symlink(QFile::encodeName(FBus.SlavePath()).constData(), fresh.constData()) != 0 ||
+        if (::symlink(pty.constData(), fresh.constData()) != 0 || LinkTarget(path) != old ||
             ::rename(fresh.constData(), path.constData()) != 0) {
             ::unlink(fresh.constData());
-            Print(QString("tolvenar-station: cannot make the symlink %1").arg(FLinkPath));
+            Complain(QString("cannot make the symlink %1").arg(FLinkPath));
             return false;
         }
         FLinked = true;
         return true;
     }
 
-    // Only while the link still names this station's terminal: another
-    // station may have put its own there since.
+    // Only while the link still names this station's terminal: someone may
+    // have put a link of their own there since.
     void RemoveLink()
     {
         if (!FLinked)
             return;
         FLinked = false;
         const QByteArray path = QFile::encodeName(FLinkPath);
-        char target[4096] = {};
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
-        if (n > 0 && QFile::decodeName(QByteArray(target, n)) == FBus.SlavePath())
+        if (LinkTarget(path) == FBus.SlavePath())
             ::unlink(path.constData());
     }
 
     TPtyBus FBus;
     QString FLinkPath;
-    int FMoveEveryS;
+    TMoves FMoves;
     bool FLinked = false;
     QElapsedTimer FClock;
     TAntennaSwitch *FSwitch = nullptr;
@@ -366,17 +492,59 @@ private:
     std::array<TRadio, 2> FRadios{};
     QMap<std::uint8_t, QString> FNames;
     QTimer FReports;
-    QTimer FMoves;
+    QTimer FMoveTimer;
     int FNextToMove = 0;
     qint64 FLastHeardMs = -1;
 };
 
-int Usage()
+constexpr int MaxMoveEveryS = 86400;
+
+const char UsageLine[] = "usage: tolvenar-station [--move-every SECONDS] <link path>\n";
+
+int Usage(const QString &why)
 {
-    std::fputs("usage: tolvenar-station [--move-every SECONDS] <link path>\n"
-               "  plays a station on a pseudo-terminal named by a symlink at <link path>\n",
-               stderr);
+    Complain(why);
+    std::fputs(UsageLine, stderr);
+    std::fputs("  (tolvenar-station --help tells more)\n", stderr);
     return 2;
+}
+
+int Help()
+{
+    std::printf("%s", UsageLine);
+    std::printf(
+        "Plays a small station on a pseudo-terminal, named by a symlink at <link path>:\n"
+        "the link unit, antenna switch 1, relay driver 1 and the YG-8 band decoders of\n"
+        "radios 1 and 2. Point the console at it with UsbPort=<link path> in [Comm] of\n"
+        "its settings file. Every line either side writes is printed with its meaning.\n"
+        "\n"
+        "  --move-every SECONDS  a radio moves to another band every SECONDS, a whole\n"
+        "                        number from 0 to %d; 0 keeps the bands still.\n"
+        "                        Without it a radio moves every 20 to 30 s.\n"
+        "  -h, --help            this text\n"
+        "\n"
+        "<link path> must name nothing, or a link a station left behind (to a\n"
+        "pseudo-terminal that is gone); anything else there is refused and kept.\n"
+        "The link is removed when the station stops (Ctrl-C, or its output closed).\n",
+        MaxMoveEveryS);
+    return 0;
+}
+
+// A whole number of seconds in range, digits only.
+bool ReadSeconds(const QString &text, int &seconds)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    int value = 0;
+    for (QChar c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    if (value > MaxMoveEveryS)
+        return false;
+    seconds = value;
+    return true;
 }
 
 } // namespace
@@ -384,18 +552,38 @@ int Usage()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    int moveEveryS = 0;
-    if (args.size() == 3 && args[0] == "--move-every") {
-        bool ok = false;
-        moveEveryS = args[1].toInt(&ok);
-        if (!ok || moveEveryS < 1)
-            return Usage();
-        args = args.mid(2);
+    const QStringList args = app.arguments().mid(1);
+    TMoves moves;
+    QString linkPath;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == "-h" || a == "--help")
+            return Help();
+        if (a == "--move-every" || a.startsWith("--move-every=")) {
+            const bool joined = a != "--move-every";
+            if (!joined && i + 1 >= args.size())
+                return Usage("--move-every needs a number of seconds");
+            const QString value = joined ? a.section('=', 1) : args[++i];
+            if (!ReadSeconds(value, moves.Seconds))
+                return Usage(QString("--move-every takes whole seconds from 0 to %1, not \"%2\"")
+                                 .arg(MaxMoveEveryS)
+                                 .arg(value));
+            moves.Kind = moves.Seconds == 0 ? TMoves::Never : TMoves::Every;
+            continue;
+        }
+        if (a.startsWith(QLatin1Char('-')))
+            return Usage(QString("unknown option %1").arg(a));
+        if (!linkPath.isEmpty())
+            return Usage("one link path only");
+        linkPath = a;
     }
-    if (args.size() != 1 || args[0].startsWith('-'))
-        return Usage();
+    if (linkPath.isEmpty())
+        return Usage("no link path given");
 
+    // A reader of the output that goes away (a pipe into grep, ended by the
+    // same Ctrl-C) must not kill the station before it removes its link:
+    // the write fails instead, and the station stops.
+    ::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
     QSocketNotifier stop(SignalPipe[0], QSocketNotifier::Read);
@@ -407,7 +595,7 @@ int main(int argc, char *argv[])
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
 
-    TStation station(args[0], moveEveryS);
+    TStation station(linkPath, moves);
     if (!station.Start())
         return 1;
     const int rc = app.exec();

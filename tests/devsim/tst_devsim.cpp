@@ -143,6 +143,134 @@ private slots:
                                                   "[T4BR009BH00M0203]\r"));
     }
 
+    void switchGivesAnAntennaToOneRadio_data()
+    {
+        // Requests "radio:mask" in order, then what each radio holds and
+        // what it asked for and was refused.
+        using TMasks = std::array<std::uint8_t, 4>;
+        QTest::addColumn<QString>("requests");
+        QTest::addColumn<TMasks>("selection");
+        QTest::addColumn<TMasks>("conflict");
+        QTest::newRow("each on its own") << "1:04 2:10" << TMasks{0x04, 0x10, 0, 0} << TMasks{};
+        QTest::newRow("asks for the other's") << "1:04 2:10 1:10" << TMasks{0, 0x10, 0, 0} << TMasks{0x10, 0, 0, 0};
+        QTest::newRow("the first holder keeps it") << "1:04 2:04" << TMasks{0x04, 0, 0, 0} << TMasks{0, 0x04, 0, 0};
+        QTest::newRow("freed, then given") << "1:04 2:10 1:10 2:20" << TMasks{0x10, 0x20, 0, 0} << TMasks{};
+        QTest::newRow("let go by none") << "1:04 2:04 1:00" << TMasks{0, 0x04, 0, 0} << TMasks{};
+        QTest::newRow("part of a multiple choice") << "2:10 1:14" << TMasks{0x04, 0x10, 0, 0} << TMasks{0x10, 0, 0, 0};
+        QTest::newRow("its own again") << "1:04 1:04" << TMasks{0x04, 0, 0, 0} << TMasks{};
+        QTest::newRow("radios 3 and 4") << "3:81 4:01" << TMasks{0, 0, 0x81, 0} << TMasks{0, 0, 0, 0x01};
+        QTest::newRow("waiting radios in order") << "1:01 2:01 3:01 1:02" << TMasks{0x02, 0x01, 0, 0}
+                                                 << TMasks{0, 0, 0x01, 0};
+    }
+    void switchGivesAnAntennaToOneRadio()
+    {
+        QFETCH(QString, requests);
+        using TMasks = std::array<std::uint8_t, 4>;
+        QFETCH(TMasks, selection);
+        QFETCH(TMasks, conflict);
+        TPtyBus bus;
+        auto *sw = new TAntennaSwitch(&bus, 1);
+        for (const QString &step : requests.split(' ')) {
+            const int radio = step.section(':', 0, 0).toInt();
+            const auto mask = std::uint8_t(step.section(':', 1).toUInt(nullptr, 16));
+            const QByteArray before = sw->StatusData();
+            const bool changed = sw->Request(radio, mask);
+            QCOMPARE(changed, sw->StatusData() != before);
+        }
+        QCOMPARE(sw->Selection, selection);
+        QCOMPARE(sw->Conflict, conflict);
+        // Nobody holds another's antenna, and nobody is refused its own.
+        for (int a = 0; a < 4; ++a) {
+            QCOMPARE(sw->Selection[a] & sw->Conflict[a], 0);
+            for (int b = a + 1; b < 4; ++b)
+                QCOMPARE(sw->Selection[a] & sw->Selection[b], 0);
+        }
+    }
+
+    void switchTakesSelectionsOnTheBus()
+    {
+        TPtyBus bus;
+        SlaveEnd program(bus.SlavePath());
+        (new TAntennaSwitch(&bus, 1))->TakeSelections();
+        // Radio 1 asks for antenna 3, radio 2 then for it too; a request of
+        // zeros names no radio and changes nothing.
+        program.Write("[R21T11H04000000]\r");
+        QCOMPARE(program.ReadFor(500, 31), QByteArray("[T18R0021H00M0400000000000000]\r"));
+        program.Write("[R21T11H00040000]\r");
+        QCOMPARE(program.ReadFor(500, 31), QByteArray("[T18R0021H00M0400000400000000]\r"));
+        program.Write("[R21T11H00000000]\r");
+        QCOMPARE(program.ReadFor(500, 31), QByteArray("[T18R0021H00M0400000400000000]\r"));
+        program.Write("[R21T11H01000000]\r");
+        QCOMPARE(program.ReadFor(500, 31), QByteArray("[T18R0021H00M0104000000000000]\r"));
+    }
+
+    void radioDeviceSetsItsRadioOnTheSwitch_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("status");
+        // A YG-8 is sent the antenna's number, the others its bit.
+        QTest::newRow("YG-8, antenna 3") << int(TRadioDevice::YG8) << QByteArray("[R19T35H0203]")
+                                         << QByteArray("[TC3R0019H00M020300]") << QByteArray("[T18R0021H00M0004000000000000]");
+        QTest::newRow("ZN-8, antenna 3") << int(TRadioDevice::ZN8) << QByteArray("[RE9T35H0204]")
+                                         << QByteArray("[TCDR00E9H00M020400]") << QByteArray("[T18R0021H00M0004000000000000]");
+        QTest::newRow("HW-8, antennas 1 and 8") << int(TRadioDevice::HW8) << QByteArray("[R11T35H0181]")
+                                                << QByteArray("[TC6R0011H00M018100]")
+                                                << QByteArray("[T18R0021H00M8100000000000000]");
+    }
+    void radioDeviceSetsItsRadioOnTheSwitch()
+    {
+        QFETCH(int, family);
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, status);
+        TPtyBus bus;
+        SlaveEnd program(bus.SlavePath());
+        auto *sw = new TAntennaSwitch(&bus, 1);
+        auto *device = new TRadioDevice(&bus, TRadioDevice::TFamily(family), 1);
+        device->Drive(sw);
+        program.Write(request + '\r');
+        QCOMPARE(program.ReadFor(1000, reply.size() + status.size() + 2), reply + '\r' + status + '\r');
+        // The same again changes nothing on the switch: the reply alone.
+        program.Write(request + '\r');
+        QCOMPARE(program.ReadFor(300), reply + '\r');
+    }
+
+    void overlongLineIsDropped_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the longest kept") << TPtyBus::MaxLineLength << true;
+        QTest::newRow("one more") << TPtyBus::MaxLineLength + 1 << false;
+        QTest::newRow("a megabyte") << (1 << 20) << false;
+    }
+    void overlongLineIsDropped()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, kept);
+        TPtyBus bus;
+        SlaveEnd program(bus.SlavePath());
+        QList<qint64> dropped;
+        connect(&bus, &TPtyBus::LineDropped, this, [&](qint64 n) { dropped << n; });
+        // Written while the bus reads: more than the pty holds.
+        const QByteArray line(length, 'A');
+        const QByteArray bytes = line + "\r[LINK]\r";
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(program.Fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n > 0)
+                at += n;
+            else
+                QCoreApplication::processEvents();
+        }
+        QVERIFY(bus.WaitForFrames("[LINK]", 1, 5000));
+        QCOMPARE(program.ReadFor(100), QByteArray("[LINKOK]\r"));
+        QCOMPARE(bus.Frames().size(), kept ? 2 : 1);
+        if (kept)
+            QCOMPARE(bus.Frames()[0].Text, line);
+        QCOMPARE(dropped, kept ? QList<qint64>() : QList<qint64>{length});
+    }
+
     void garbageIsRepeatableAndCanAvoidLineEnds()
     {
         TPtyBus bus;

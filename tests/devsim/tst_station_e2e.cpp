@@ -13,6 +13,7 @@
 #include "app/Forms.h"
 #include "console/MainForm.h"
 #include "devsim/Program.h"
+#include "devsim/PtyBus.h"
 #include "link/Comm.h"
 #include "platform/TBCPanel.h"
 #include "platform/TLed.h"
@@ -20,12 +21,15 @@
 #include "support/TestSupport.h"
 #include "ui_TfmComm.h"
 #include "ui_TfmMain.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace DevSim;
 
@@ -123,6 +127,45 @@ QRegularExpression PollOf(int antenna)
 }
 
 const QRegularExpression AnyPollOfRadio1("<- \\[R21T11H([0-9A-F]{2})000000\\]");
+
+// The console's side of the station's link, as a program opens a port.
+struct TConsoleEnd {
+    int Fd = -1;
+    explicit TConsoleEnd(const QString &path)
+    {
+        Fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~TConsoleEnd()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    // Waits while the line is full: the station reads as it goes.
+    void Write(const QByteArray &bytes) const
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(Fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n > 0)
+                at += n;
+            else
+                QTest::qWait(5);
+        }
+    }
+};
+
+// The settings of the README's picture, as the demo uses them.
+QString PictureIni()
+{
+    QFile f(TOLVENAR_PICTURE_INI);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A tap as the operator makes it: the press, then the click.
+void Tap(TBCPanel *t)
+{
+    emit t->OnMouseDown(t);
+    emit t->OnClick(t);
+}
 
 bool HasScheme(const TBCPanel *t, const TGradient &s)
 {
@@ -226,50 +269,355 @@ private slots:
         QVERIFY(station.Process().state() == QProcess::Running);
     }
 
-    void refusesAPathThatIsNotASymlink()
+    void optionsAreChecked_data()
     {
+        QTest::addColumn<QStringList>("args"); // "LINK" stands for a free path
+        QTest::addColumn<int>("exitCode");     // -1: the station starts
+        QTest::addColumn<QString>("says");
+        const QString usage = "usage: tolvenar-station [--move-every SECONDS] <link path>";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--move-every SECONDS";
+        QTest::newRow("-h, before a path") << QStringList{"-h", "LINK"} << 0 << "-h, --help";
+        QTest::newRow("no path") << QStringList{} << 2 << usage;
+        QTest::newRow("two paths") << QStringList{"LINK", "LINK"} << 2 << usage;
+        QTest::newRow("unknown option") << QStringList{"--moves", "4", "LINK"} << 2 << usage;
+        QTest::newRow("no seconds") << QStringList{"LINK", "--move-every"} << 2 << usage;
+        QTest::newRow("past 32 bits") << QStringList{"--move-every", "4294968", "LINK"} << 2 << usage;
+        QTest::newRow("past a day") << QStringList{"--move-every", "86401", "LINK"} << 2 << usage;
+        QTest::newRow("negative") << QStringList{"--move-every", "-1", "LINK"} << 2 << usage;
+        QTest::newRow("not whole") << QStringList{"--move-every", "1.5", "LINK"} << 2 << usage;
+        QTest::newRow("with a sign") << QStringList{"--move-every", "+5", "LINK"} << 2 << usage;
+        QTest::newRow("a day") << QStringList{"--move-every", "86400", "LINK"} << -1 << "moves band every 86400 s";
+        QTest::newRow("after the path, joined") << QStringList{"LINK", "--move-every=7"} << -1
+                                                << "moves band every 7 s";
+        QTest::newRow("still") << QStringList{"--move-every", "0", "LINK"} << -1 << "the bands stay where they are";
+        QTest::newRow("by default") << QStringList{"LINK"} << -1 << "moves band every 20 to 30 s";
+    }
+    void optionsAreChecked()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString taken = dir.filePath("ttyStation");
-        {
-            QFile f(taken);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("kept");
-        }
-        TStationProcess station({taken});
+        const QString link = dir.filePath("ttyStation");
+        args.replaceInStrings(QRegularExpression("^LINK$"), link);
+        TStationProcess station(args);
         QVERIFY(station.Started());
-        QVERIFY(station.Process().waitForFinished(5000));
-        QVERIFY(station.Process().exitCode() != 0);
-        QVERIFY(station.Tail().contains("is not a symlink"));
-        QFile f(taken);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("kept"));
-        QVERIFY(!QFileInfo(taken).isSymLink());
+        if (exitCode >= 0) {
+            QVERIFY(station.Process().waitForFinished(5000 * EmulatorSlowdown));
+            QCOMPARE(station.Process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(station.Process().exitCode(), exitCode);
+            QVERIFY2(station.Lines().join('\n').contains(says), qPrintable(station.Tail()));
+            QVERIFY(!QFileInfo(link).isSymLink());
+            return;
+        }
+        QVERIFY2(station.WaitForLine(QRegularExpression(QRegularExpression::escape(says)), 0, 5000) >= 0,
+                 qPrintable(station.Tail()));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(station.Stop());
+        QCOMPARE(station.Process().exitCode(), 0);
     }
 
-    void replacesAnOldLinkAndRemovesOnlyItsOwn()
+    void helpNamesEveryOption()
+    {
+        // Every option the station takes is in its --help and in the README.
+        TStationProcess station({"--help"});
+        QVERIFY(station.Process().waitForFinished(5000 * EmulatorSlowdown));
+        const QString help = station.Lines().join('\n');
+        QFile readme(TOLVENAR_README);
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        for (const QString &option : {QString("--move-every"), QString("--help")}) {
+            QVERIFY2(help.contains(option), qPrintable(option));
+            QVERIFY2(text.contains("`" + option), qPrintable(option + " is not in the README"));
+        }
+    }
+
+    void bandsMoveOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("every");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("every second") << "1" << true;
+        QTest::newRow("never") << "0" << false;
+    }
+    void bandsMoveOnlyWhenAsked()
+    {
+        QFETCH(QString, every);
+        QFETCH(bool, moves);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TStationProcess station({"--move-every", every, dir.filePath("ttyStation")});
+        QVERIFY(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0);
+        // Within four seconds a station that moves every second has moved.
+        const bool moved = station.WaitForLine(QRegularExpression("radio \\d moves from"), 0, 4000) >= 0;
+        QCOMPARE(moved, moves);
+    }
+
+    void takesOnlyAFreePathOrALinkLeftBehind_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a link to a terminal that is gone") << "dead terminal" << true;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a user's link to a file") << "link to file" << false;
+        QTest::newRow("a link to a serial port") << "link to /dev/ttyS0" << false;
+        QTest::newRow("a link to a terminal in use") << "live terminal" << false;
+        QTest::newRow("a link to nothing that is no terminal") << "dangling" << false;
+        QTest::newRow("a link to the terminals' multiplexer") << "link to /dev/pts/ptmx" << false;
+    }
+    void takesOnlyAFreePathOrALinkLeftBehind()
+    {
+        QFETCH(QString, there);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("ttyStation");
+        TPtyBus inUse;
+        QString target;
+        if (there == "dead terminal") {
+            // A number no terminal has now, as a killed station leaves it.
+            int n = 4000;
+            while (QFileInfo::exists(QString("/dev/pts/%1").arg(n)))
+                ++n;
+            target = QString("/dev/pts/%1").arg(n);
+        } else if (there == "live terminal") {
+            target = inUse.SlavePath();
+        } else if (there == "link to file") {
+            target = dir.filePath("notes.txt");
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+        } else if (there == "dangling") {
+            target = dir.filePath("gone");
+        } else if (there.startsWith("link to ")) {
+            target = there.mid(8);
+        } else if (there == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        } else if (there == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        }
+        if (!target.isEmpty())
+            QVERIFY(QFile::link(target, path));
+
+        TStationProcess station({"--move-every", "0", path});
+        QVERIFY(station.Started());
+        if (!taken) {
+            QVERIFY(station.Process().waitForFinished(5000 * EmulatorSlowdown));
+            QCOMPARE(station.Process().exitCode(), 1);
+            QVERIFY2(station.Tail().contains("it is left as it is"), qPrintable(station.Tail()));
+            // Left exactly as it was.
+            const QFileInfo now(path);
+            if (!target.isEmpty()) {
+                QVERIFY(now.isSymLink());
+                char name[4096] = {};
+                const ssize_t n = ::readlink(QFile::encodeName(path).constData(), name, sizeof name - 1);
+                QCOMPARE(QFile::decodeName(QByteArray(name, int(qMax<ssize_t>(n, 0)))), target);
+            } else if (there == "folder") {
+                QVERIFY(now.isDir() && !now.isSymLink());
+            } else {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), QByteArray("kept"));
+            }
+            return;
+        }
+        const int at = station.WaitForLine(QRegularExpression("a station on .* \\(the pseudo-terminal (/dev/\\S+)\\)"),
+                                           0, 5000);
+        QVERIFY2(at >= 0, qPrintable(station.Tail()));
+        const QString own = QRegularExpression("\\((?:the pseudo-terminal )(/dev/\\S+)\\)")
+                                .match(station.Lines()[at])
+                                .captured(1);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), own);
+        // Interrupted as by Ctrl-C, it takes its link away.
+        ::kill(pid_t(station.Process().processId()), SIGINT);
+        QVERIFY(station.Process().waitForFinished(5000 * EmulatorSlowdown));
+        QCOMPARE(station.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.Process().exitCode(), 0);
+        QVERIFY(!QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
+    }
+
+    void removesOnlyItsOwnLink()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString link = dir.filePath("ttyStation");
-        QVERIFY(QFile::link(dir.filePath("gone"), link));
-        TStationProcess first({"--move-every", "3600", link});
+        TStationProcess first({"--move-every", "0", link});
         QVERIFY(first.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0);
         const QString firstTarget = QFileInfo(link).symLinkTarget();
         QVERIFY(firstTarget.startsWith("/dev/"));
-        // A second station takes the path over; the first one, stopped
-        // later, leaves the second's link alone.
-        TStationProcess second({"--move-every", "3600", link});
-        QVERIFY(second.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0);
-        const QString secondTarget = QFileInfo(link).symLinkTarget();
-        QVERIFY(secondTarget != firstTarget);
+        // A second station on the same path is refused; the first keeps it.
+        TStationProcess second({"--move-every", "0", link});
+        QVERIFY(second.Process().waitForFinished(5000 * EmulatorSlowdown));
+        QCOMPARE(second.Process().exitCode(), 1);
+        QCOMPARE(QFileInfo(link).symLinkTarget(), firstTarget);
+        // A link of the user's put in its place meanwhile stays when the
+        // station stops.
+        const QString mine = dir.filePath("mine");
+        QVERIFY(QFile::link(dir.filePath("notes.txt"), mine));
+        QVERIFY(::rename(QFile::encodeName(mine).constData(), QFile::encodeName(link).constData()) == 0);
         QVERIFY(first.Stop());
-        QCOMPARE(QFileInfo(link).symLinkTarget(), secondTarget);
-        // Interrupted as by Ctrl-C.
-        ::kill(pid_t(second.Process().processId()), SIGINT);
-        QVERIFY(second.Process().waitForFinished(5000));
-        QCOMPARE(second.Process().exitCode(), 0);
-        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(first.Process().exitCode(), 0);
+        QCOMPARE(QFileInfo(link).symLinkTarget(), dir.filePath("notes.txt"));
+    }
+
+    void endsCleanlyWhenItsOutputIsGone_data()
+    {
+        QTest::addColumn<bool>("interrupted");
+        QTest::newRow("then the console writes") << false;
+        QTest::newRow("then interrupted") << true;
+    }
+    void endsCleanlyWhenItsOutputIsGone()
+    {
+        // As "tolvenar-station L | grep ..." stopped by Ctrl-C, which ends
+        // the reader first: the station's next line finds no reader.
+        QFETCH(bool, interrupted);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath("ttyStation");
+        TStationProcess station({"--move-every", "0", link});
+        QVERIFY(station.WaitForLine(QRegularExpression("Ctrl-C stops it"), 0, 5000) >= 0);
+        QVERIFY(QFileInfo(link).isSymLink());
+        station.Process().closeReadChannel();
+        if (interrupted) {
+            ::kill(pid_t(station.Process().processId()), SIGINT);
+        } else {
+            TConsoleEnd console(link);
+            QVERIFY(console.Fd >= 0);
+            console.Write("[LINK]\r");
+        }
+        QVERIFY(station.Process().waitForFinished(5000 * EmulatorSlowdown));
+        QCOMPARE(station.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.Process().exitCode(), 0);
+        QVERIFY(!QFileInfo(link).isSymLink() && !QFileInfo::exists(link));
+    }
+
+    void printsBusLinesSafely()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath("ttyStation");
+        TStationProcess station({"--move-every", "0", link});
+        QVERIFY(station.WaitForLine(QRegularExpression("Ctrl-C stops it"), 0, 5000) >= 0);
+        const int from = station.Lines().size();
+        TConsoleEnd console(link);
+        QVERIFY(console.Fd >= 0);
+        // Terminal controls, a backslash, a byte above ASCII; then a line
+        // far longer than a console keeps, and a keep-alive after it.
+        console.Write("\x1B]0;owned\x07\x1B[2J\\\xFF\r");
+        console.Write(QByteArray(3 * TPtyBus::MaxLineLength, 'A') + "\r[LINK]\r");
+        QVERIFY2(station.WaitForLine(QRegularExpression("-> \\[LINKOK\\]"), from, 5000) >= 0, qPrintable(station.Tail()));
+        const QString printed = station.Lines().mid(from).join('\n');
+        QVERIFY2(printed.contains("<- \\x1B]0;owned\\x07\\x1B[2J\\x5C\\xFF  not a request"), qPrintable(printed));
+        QVERIFY2(printed.contains(QString("a line of %1 characters").arg(3 * TPtyBus::MaxLineLength)),
+                 qPrintable(printed));
+        for (QChar c : printed)
+            QVERIFY2(c == '\n' || (c >= ' ' && c < QChar(0x7F)), qPrintable(QString("U+%1").arg(c.unicode(), 4, 16)));
+        QVERIFY(!printed.contains(QString(TPtyBus::MaxLineLength, 'A')));
+    }
+
+    void twoRadiosEachOnItsOwnAntenna_data()
+    {
+        QTest::addColumn<QString>("devices");
+        // Radios 1 and 2 on switch 1, told straight or through their YG-8s
+        // (the README's picture's station).
+        QTest::newRow("switch") << "[Device]\nType_1=1\nSwitch_1=1\nType_2=1\nSwitch_2=1\n"
+                                   "[Main]\nDefaultAntennas-20=3\nDefaultAntennas-40=5\n";
+        QTest::newRow("YG-8s") << PictureIni();
+    }
+    void twoRadiosEachOnItsOwnAntenna()
+    {
+        QFETCH(QString, devices);
+        QVERIFY(!devices.isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath("ttyStation");
+        TStationProcess station({"--move-every", "0", link});
+        QVERIFY2(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0, qPrintable(station.Tail()));
+
+        TestSupport::WriteIni(devices + "\n[Comm]\nUsbPort=" + link + "\n");
+        TestSupport::CreateStation();
+        struct Down {
+            ~Down()
+            {
+                TestSupport::DestroyStation();
+                TestSupport::RemoveIni();
+            }
+        } down;
+
+        // Radio 1 on 20 m takes antenna 3, radio 2 on 40 m antenna 5; radio
+        // 1 is current and in Auto: its antenna green, the other's plain.
+        const auto lit = [&](int selected, const TGradient &scheme, int red) {
+            return QTest::qWaitFor(
+                [&]() {
+                    for (int a = 1; a <= 8; ++a) {
+                        const TGradient &want = a == selected ? scheme : a == red ? SchemeRed : SchemeNormal;
+                        const TColor led = a == selected ? 0x008000 : a == red ? 0x0000FF : 0x808080;
+                        if (!HasScheme(fmMain->AntBtn[a], want) || fmMain->LedAnt[a]->Color() != led)
+                            return false;
+                    }
+                    return true;
+                },
+                20000);
+        };
+        const auto shown = [&]() {
+            QStringList out;
+            for (int a = 1; a <= 8; ++a)
+                out << QString("%1:%2/%3")
+                           .arg(a)
+                           .arg(HasScheme(fmMain->AntBtn[a], SchemeGreen)     ? "green"
+                                : HasScheme(fmMain->AntBtn[a], SchemeSkyBlue) ? "sky"
+                                : HasScheme(fmMain->AntBtn[a], SchemeRed)     ? "red"
+                                                                              : "plain")
+                           .arg(fmMain->LedAnt[a]->Color(), 6, 16, QChar('0'));
+            return QString("radio %1: %2\n%3").arg(CurRadio).arg(out.join(' '), station.Tail());
+        };
+        QVERIFY2(lit(3, SchemeGreen, 0), qPrintable(shown()));
+        QCOMPARE(CurRadio, 1);
+        QVERIFY(QTest::qWaitFor([]() { return fmMain->SwitchStatus[1][1] == 0x10; }, 20000));
+        QVERIFY2(lit(3, SchemeGreen, 0), qPrintable(shown()));
+
+        // Radio 1 asks for radio 2's antenna: refused, red, until radio 2
+        // lets go of it.
+        Tap(fmMain->AntBtn[5]);
+        QVERIFY2(lit(0, SchemeNormal, 5), qPrintable(shown()));
+        Tap(fmMain->RadioBtn[2]);
+        QCOMPARE(CurRadio, 2);
+        QVERIFY2(lit(5, SchemeGreen, 0), qPrintable(shown()));
+        Tap(fmMain->AntBtn[6]);
+        QVERIFY2(lit(6, SchemeSkyBlue, 0), qPrintable(shown()));
+        // Radio 1 now holds antenna 5, chosen by hand: sky blue.
+        Tap(fmMain->RadioBtn[1]);
+        QCOMPARE(CurRadio, 1);
+        QVERIFY2(lit(5, SchemeSkyBlue, 0), qPrintable(shown()));
+        QVERIFY(station.Process().state() == QProcess::Running);
+    }
+
+    void consoleOnThePicturesStationSelectsItsDefault()
+    {
+        // The README's "Trying it without a station": the built console on
+        // the picture's settings with the station's link as its port.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath("ttyStation");
+        TStationProcess station({"--move-every", "0", link});
+        QVERIFY2(station.WaitForLine(QRegularExpression("a station on"), 0, 5000) >= 0, qPrintable(station.Tail()));
+        const QString ini = PictureIni();
+        QVERIFY(ini.contains("DefaultAntennas-20=3") && ini.contains("DefaultAntennas-40=5"));
+        TProgram console(ini + "\n[Comm]\nUsbPort=" + link + "\n");
+        QVERIFY(console.Started());
+        // Its YG-8s set radio 1 (20 m) on antenna 3 and radio 2 (40 m) on
+        // antenna 5, and the switch reports both.
+        QVERIFY2(station.WaitForLine(QRegularExpression("<- \\[R19T35H0103\\] .*radio 1 on antenna 3"), 0, 20000) >= 0,
+                 qPrintable(station.Tail() + console.ErrorOutput()));
+        QVERIFY2(station.WaitForLine(QRegularExpression("-> \\[T18R0021H00M04100000.*radio 1 on antenna 3, radio 2 on "
+                                                        "antenna 5$"),
+                                     0, 20000) >= 0,
+                 qPrintable(station.Tail() + console.ErrorOutput()));
+        QVERIFY(console.Running());
     }
 };
 
