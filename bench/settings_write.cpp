@@ -1,5 +1,5 @@
 // Cost of one small settings write: a station's settings file of about
-// 2 kB, one key changed, the file replaced (written, synced, renamed, its
+// 12 kB, one key changed, the file replaced (written, synced, renamed, its
 // folder synced). On the suite's temporary folder (a disk) and in memory.
 //
 //   settings_write [Google Benchmark options]

@@ -22,7 +22,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -289,45 +288,44 @@ QByteArray Alternate(bool first, const QByteArray &port)
     ::_exit(0);
 }
 
-// A writer started, to be killed, under a keeper of its own: whatever the
-// writer starts comes to the keeper when the writer dies, and the keeper
-// ends only once all of it has ended, so that what is left in the folder
-// when it has ended is all that a killed write leaves.
+// Whether a process that is not yet a zombie is left in the group.
+bool GroupAlive(pid_t group)
+{
+    const QStringList pids = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile f("/proc/" + pid + "/stat");
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...", the name as it may be.
+        const QByteArray stat = f.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z" && fields[0] != "X")
+            return true;
+    }
+    return false;
+}
+
+// A writer started, to be killed, in a process group of its own: whatever
+// it starts is in that group too, and what is left in the folder once none
+// of them runs any more is all that a killed write leaves.
 class Writer
 {
 public:
     explicit Writer(const QString &path)
     {
-        int fds[2], pid[2];
+        int fds[2];
         if (::pipe(fds) != 0)
             return;
-        if (::pipe(pid) != 0) {
+        FPid = ::fork();
+        if (FPid == 0) {
             ::close(fds[0]);
-            ::close(fds[1]);
-            return;
+            ::setpgid(0, 0);
+            RunWriter(path, fds[1]);
         }
-        FKeeper = ::fork();
-        if (FKeeper == 0) {
-            ::close(fds[0]);
-            ::close(pid[0]);
-            if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
-                ::_exit(3);
-            const pid_t writer = ::fork();
-            if (writer == 0)
-                RunWriter(path, fds[1]);
-            ::close(fds[1]);
-            if (::write(pid[1], &writer, sizeof writer) != sizeof writer)
-                ::_exit(3);
-            while (::wait(nullptr) > 0 || errno == EINTR) {
-            }
-            ::_exit(0);
-        }
+        if (FPid > 0)
+            ::setpgid(FPid, FPid);
         ::close(fds[1]);
-        ::close(pid[1]);
         FTold = fds[0];
-        if (FKeeper > 0 && ::read(pid[0], &FPid, sizeof FPid) != sizeof FPid)
-            FPid = -1;
-        ::close(pid[0]);
     }
     ~Writer()
     {
@@ -353,26 +351,29 @@ public:
         return true;
     }
     // Kills it at once and waits for all it started to end; the writes it
-    // finished in all.
-    int Kill()
+    // finished in all. False when something it started still runs.
+    bool Kill(int *writes = nullptr)
     {
+        bool ended = true;
         if (FPid > 0) {
             ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+            QElapsedTimer waited;
+            waited.start();
+            while ((ended = !GroupAlive(FPid)) == false && waited.elapsed() < 10000)
+                ::usleep(1000);
             FPid = -1;
-        }
-        if (FKeeper > 0) {
-            ::waitpid(FKeeper, nullptr, 0);
-            FKeeper = -1;
             char buf[64];
             ssize_t n;
             while ((n = ::read(FTold, buf, sizeof buf)) > 0)
                 FWrites += int(n);
         }
-        return FWrites;
+        if (writes)
+            *writes = FWrites;
+        return ended;
     }
 
 private:
-    pid_t FKeeper = -1;
     pid_t FPid = -1;
     int FTold = -1;
     int FWrites = 0;
@@ -616,7 +617,9 @@ private slots:
             // after a few, each at a moment inside a write.
             QVERIFY(writer.WaitForWrites(int(rng.bounded(4))));
             ::usleep(useconds_t(rng.bounded(3000)));
-            writes += writer.Kill();
+            int finished = 0;
+            QVERIFY(writer.Kill(&finished));
+            writes += finished;
             const QByteArray now = ReadFile(path);
             QVERIFY2(now == first || now == second,
                      qPrintable(QString("trial %1: %2 bytes, neither content").arg(trial).arg(now.size())));
