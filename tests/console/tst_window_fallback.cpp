@@ -6,6 +6,7 @@
 // title row in the screen's corner.
 #include "app/Forms.h"
 #include "console/StationHelpers.h"
+#include "support/ScreensMain.h"
 #include "platform/TForm.h"
 #include <QApplication>
 #include <QDir>
@@ -81,21 +82,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    const QString config = QDir::temp().filePath(QString("tst_window_fallback-%1.json").arg(::getpid()));
-    {
-        QFile f(config);
-        if (!f.open(QIODevice::WriteOnly) || f.write(Screens) != Screens.size())
-            return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
-    int rc;
-    {
-        QApplication app(argc, argv);
-        TestWindowFallback test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    QFile::remove(config);
-    return rc;
+    return RunOnScreens<TestWindowFallback>(argc, argv, Screens, "tst_window_fallback");
 }
 
 #include "tst_window_fallback.moc"

@@ -8,6 +8,7 @@
 // wholly on the screen it is centred on, with its frame.
 #include "app/Forms.h"
 #include "console/StationHelpers.h"
+#include "support/ScreensMain.h"
 #include "link/Comm.h"
 #include "platform/TIniFile.h"
 #include "prompts/Confirm.h"
@@ -272,21 +273,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    const QString config = QDir::temp().filePath(QString("tst_window_place-%1.json").arg(::getpid()));
-    {
-        QFile f(config);
-        if (!f.open(QIODevice::WriteOnly) || f.write(Screens) != Screens.size())
-            return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
-    int rc;
-    {
-        QApplication app(argc, argv);
-        TestWindowPlace test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    QFile::remove(config);
-    return rc;
+    return RunOnScreens<TestWindowPlace>(argc, argv, Screens, "tst_window_place");
 }
 
 #include "tst_window_place.moc"
