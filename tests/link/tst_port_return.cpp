@@ -19,13 +19,15 @@ namespace {
 
 // A pseudo-terminal with the given slave path, once the kernel hands that
 // number out again: the lowest free number goes first, and the others made
-// on the way (numbers other tests freed meanwhile) are given back.
+// on the way (numbers other tests freed meanwhile) are given back. Another
+// test run beside this one may hold the number for a while: its e2e runs
+// last some seconds each.
 std::unique_ptr<TPtyBus> TakePtyNumber(const QString &path)
 {
     std::vector<std::unique_ptr<TPtyBus>> others;
     QElapsedTimer taking;
     taking.start();
-    while (taking.elapsed() < 10000) {
+    while (taking.elapsed() < 30000) {
         auto pty = std::make_unique<TPtyBus>();
         if (pty->IsOpen() && pty->SlavePath() == path)
             return pty;
@@ -109,7 +111,7 @@ private slots:
         // The number is free once the program has closed its side.
         QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("lost"), 3000);
         const std::unique_ptr<TPtyBus> rival = TakePtyNumber(path);
-        QVERIFY2(rival, qPrintable(path + " was not free again within 10 s"));
+        QVERIFY2(rival, qPrintable(path + " was not free again within 30 s"));
 
         // Four tries' time, had it been tried every second.
         if (rival->WaitForFrames("", 1, 4000))
@@ -139,7 +141,7 @@ private slots:
         bus->Vanish();
         QTRY_VERIFY_WITH_TIMEOUT(program.ErrorOutput().contains("lost"), 3000);
         const std::unique_ptr<TPtyBus> rival = TakePtyNumber(number);
-        QVERIFY2(rival, qPrintable(number + " was not free again within 10 s"));
+        QVERIFY2(rival, qPrintable(number + " was not free again within 30 s"));
         QCOMPARE(QFileInfo(link.Path()).canonicalFilePath(), number);
 
         if (rival->WaitForFrames("", 1, 4000))
@@ -243,7 +245,7 @@ private slots:
         // The next node of that number is made on a later tick of the clock.
         QTest::qWait(30);
         const std::unique_ptr<TPtyBus> rival = TakePtyNumber(number);
-        QVERIFY2(rival, qPrintable(number + " was not free again within 10 s"));
+        QVERIFY2(rival, qPrintable(number + " was not free again within 30 s"));
         QCOMPARE(QFileInfo(link.Path()).canonicalFilePath(), number);
 
         TProgram program("[Comm]\nUsbPort=" + link.Path() + "\n");
