@@ -3,7 +3,9 @@
 // the process that started it dies.
 #include "devsim/Program.h"
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
@@ -53,6 +55,19 @@ bool WaitForEnd(pid_t pid, int timeoutMs, int &status)
         QThread::msleep(10);
     }
     return false;
+}
+
+// Whether a process that is not this one's child has ended: gone, or a
+// zombie left for whoever took it in. /proc/PID/stat's state follows the
+// command name, which ends at the last ')'.
+bool EndedElsewhere(pid_t pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() || text[close + 2] == 'Z' || text[close + 2] == 'X';
 }
 
 } // namespace
@@ -181,8 +196,15 @@ private slots:
     void endsWhenItsStarterDies()
     {
         // This process takes in what its children leave orphaned, so the
-        // program the starter started can be waited for here.
-        QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+        // program the starter started can be waited for here, and its end
+        // told. Where that is refused (qemu-user refuses it), the orphan goes
+        // to the system's first process and is watched in /proc instead: a
+        // sleep of 300 s that ends within seconds was ended.
+        const bool takesOrphans = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+        const auto notTakingOrphans = qScopeGuard([&] {
+            if (takesOrphans)
+                ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(StarterVariable, "/bin/sleep");
         TChildProcess starter;
@@ -209,11 +231,15 @@ private slots:
         // The starter dies without a word; its sleep of 300 s goes with it.
         starter.kill();
         QVERIFY(starter.waitForFinished());
+        if (!takesOrphans) {
+            QVERIFY2(QTest::qWaitFor([&]() { return EndedElsewhere(sleeper); }, 10000),
+                     "the started program outlived its starter");
+            return;
+        }
         int status = 0;
         QVERIFY2(WaitForEnd(sleeper, 10000, status), "the started program outlived its starter");
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGKILL);
-        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 };
 

@@ -339,6 +339,11 @@ private slots:
             if (ctty < 0 || ::ioctl(ctty, TIOCSCTTY, 0) != 0)
                 ::_exit(100);
             if (whose == "own") {
+                // qemu-user answers the question of a terminal's session
+                // without giving the session: nothing to check there.
+                pid_t sid = -1;
+                if (::ioctl(ctty, TIOCGSID, &sid) != 0 || sid != ::getsid(0))
+                    ::_exit(103);
                 // Opened again by name, as the port would be.
                 const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
                 ::_exit(fd < 0 ? 101 : int(KindOfOpened(fd)));
@@ -359,6 +364,8 @@ private slots:
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
             QVERIFY(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 103)
+                QSKIP("this system does not tell a terminal's session (TIOCGSID), as qemu-user does not");
             QCOMPARE(WEXITSTATUS(status), int(kind));
             return;
         }
