@@ -180,7 +180,9 @@ public:
             }
             mustBe = node.DeviceNumber;
         }
-        FPort.setPortName(Device);
+        // The path checked above, not the name: the one look is at what is
+        // opened.
+        FPort.setPortName(path);
         FPort.setBaudRate(BaudRate);
         FPort.setDataBits(QSerialPort::Data8);
         FPort.setParity(QSerialPort::NoParity);
